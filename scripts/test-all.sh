@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs what is missing, builds the native and the Windows program and runs every test of
+# both (the Windows tests under Wine), then the fuzz targets for a fixed number of inputs.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== native build and tests"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+echo "== Windows build and tests under Wine"
+export WINEPREFIX="${TMPDIR:-/tmp}/stampra-wineprefix-$(id -u)"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows
+
+if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzz targets"
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$jobs"
+  for t in build/fuzz/fuzz/*_fuzz; do
+    [ -x "$t" ] || continue
+    corpus="fuzz/corpus/$(basename "$t" _fuzz)"
+    mkdir -p "build/fuzz/work-$(basename "$t")"
+    "$t" -runs=200000 -seed=1 "build/fuzz/work-$(basename "$t")" $( [ -d "$corpus" ] && echo "$corpus" )
+  done
+fi
+echo "== all tests passed"

@@ -1,0 +1,36 @@
+// Everything one run of the program shares: the platform, the run settings, the change list,
+// the entry in hand and whether a failure was reported.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commandline/RunSettings.h"
+#include "platform/Platform.h"
+
+namespace stampra {
+
+class TChange;
+
+struct RunContext {
+    explicit RunContext(Platform& p);
+    ~RunContext();
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+    Platform& platform;
+    RunSettings settings;
+    std::vector<std::unique_ptr<TChange>> changeList;
+    EntryRecord* currentEntry = nullptr;
+    bool failureReported = false;            // at least one "Error with" line: exit code 1
+    bool creationUnsupportedReported = false;  // said once per run where creation dates cannot be set
+
+    void consoleWrite(std::string_view text);
+    void consoleWriteLine(std::string_view text);
+    void stdoutLine(std::string_view line);
+    // "Error with <call> - <system text>" on the console channel; marks the run as failed.
+    void reportError(std::string_view call, uint32_t code);
+};
+
+}  // namespace stampra

@@ -1,0 +1,36 @@
+// Console channel (messages, prompts, key input) and the standard streams (results, lists).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace stampra {
+
+struct KeyPress {
+    uint8_t ch = 0;   // character code, low 8 bits
+    uint8_t ext = 0;  // extended (scan) code, 0 whenever ch is not 0
+};
+
+class Console {
+public:
+    virtual ~Console() = default;
+
+    // Console channel: text as given, no line end added; a '\n' in it is a line end, which the
+    // backend writes in the platform's form. Lost silently when there is no console.
+    virtual void write(std::string_view text) = 0;
+    // One key press. When no key can ever arrive: ch 0, ext 79 at once.
+    virtual KeyPress readKey() = 0;
+    // Whether readKey can ever deliver a real key (a console or terminal is attached).
+    virtual bool canReadKeys() = 0;
+
+    // One whole line to standard output (the backend adds the platform's line end).
+    // A failed write throws StampraError("I/O error <code>").
+    virtual void stdoutLine(std::string_view line) = 0;
+    virtual void flushStdout() = 0;
+    // One line from standard input without its line end; false at the end of input.
+    virtual bool stdinLine(std::string& line) = 0;
+    // Standard input is a file or a pipe (not a console, terminal or null device).
+    virtual bool inputRedirected() = 0;
+};
+
+}  // namespace stampra

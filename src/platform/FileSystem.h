@@ -1,0 +1,63 @@
+// Files and folders: enumeration into entry records, writing times and attributes, reading.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Types.h"
+
+namespace stampra {
+
+// The four ways of opening an entry to set its times.
+enum class OpenVariant { File, Folder, ReparseFile, ReparseFolder };
+
+// What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
+// read-only, reparse point) are enough; Times: the three times and the size as well.
+enum class EnumNeeds { KindOnly, Times };
+
+class DirEnumeration {
+public:
+    virtual ~DirEnumeration() = default;
+    // The next matching entry; false at the end or on an error (which then ends the pass).
+    virtual bool next(EntryRecord& entry) = 0;
+};
+
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    virtual uint64_t size() const = 0;
+    // Reads up to n bytes at offset; got is what was read. false with error on failure.
+    virtual bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Enumerates folder + pattern. folder is empty or ends in a separator; pattern holds DOS
+    // wildcards, letter case ignored. Null when the enumeration cannot start (nothing matches,
+    // folder missing, access denied).
+    virtual std::unique_ptr<DirEnumeration> enumerate(const std::string& folder,
+                                                      const std::string& pattern,
+                                                      EnumNeeds needs) = 0;
+
+    // Opens path with the variant and sets its times in one call; a null pointer or a zero
+    // value leaves that time unchanged. false with the error code of the open or the set.
+    virtual bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
+                          const FILETIME* lastAccess, const FILETIME* lastWrite,
+                          uint32_t& error) = 0;
+    // Whether setTimes can change a creation time on this system.
+    virtual bool canSetCreationTime() = 0;
+
+    // Writes the attribute word of an entry (only the read-only bit matters on POSIX).
+    virtual bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) = 0;
+
+    // Identity of a folder, following links. false when it cannot be had.
+    virtual bool folderId(const std::string& path, FolderId& id) = 0;
+
+    // Opens a file for reading, denying other writers where the platform can. Null with error.
+    virtual std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) = 0;
+};
+
+}  // namespace stampra

@@ -1,0 +1,15 @@
+// The POSIX backend, one concern per file.
+#pragma once
+#include <memory>
+
+#include "platform/Platform.h"
+
+namespace stampra::posix {
+
+std::unique_ptr<Console> makeConsole();
+std::unique_ptr<Environment> makeEnvironment(int argc, char** argv);
+std::unique_ptr<FileSystem> makeFileSystem();
+std::unique_ptr<Clock> makeClock();
+std::unique_ptr<SystemFacts> makeSystemFacts();
+
+}  // namespace stampra::posix

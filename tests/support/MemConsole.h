@@ -1,0 +1,39 @@
+// Console channel and standard streams in memory: captured text, scripted keys and lines.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+
+namespace stampra::test {
+
+class MemConsole final : public Console {
+public:
+    std::string consoleText;               // everything written to the console channel
+    std::vector<std::string> stdoutLines;  // every standard output line
+    std::deque<KeyPress> keys;             // scripted key presses
+    std::deque<std::string> stdinLines;    // scripted standard input
+    bool redirected = false;
+    bool keysAvailable = true;
+
+    void write(std::string_view t) override { consoleText.append(t); }
+    KeyPress readKey() override {
+        if (keys.empty()) return {0, 79};
+        KeyPress k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    bool canReadKeys() override { return keysAvailable; }
+    void stdoutLine(std::string_view line) override { stdoutLines.emplace_back(line); }
+    void flushStdout() override {}
+    bool stdinLine(std::string& line) override {
+        if (stdinLines.empty()) return false;
+        line = stdinLines.front();
+        stdinLines.pop_front();
+        return true;
+    }
+    bool inputRedirected() override { return redirected; }
+};
+
+}  // namespace stampra::test
