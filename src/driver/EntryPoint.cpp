@@ -1,15 +1,20 @@
-// The program's entry point: make the real platform and run.
+// The program's entry point: make the real platform, start the diagnostic units, run.
+#include "CommonUtils/Diagnostics.h"
 #include "driver/Main.h"
 #include "platform/SystemPlatform.h"
 
-#ifdef _WIN32
-int wmain(int, wchar_t**) {
-    auto platform = stampra::makeSystemPlatform(0, nullptr);
-    return stampra::RunProgram(*platform);
-}
-#else
-int main(int argc, char** argv) {
+namespace {
+
+int Start(int argc, char** argv) {
     auto platform = stampra::makeSystemPlatform(argc, argv);
+    stampra::Diagnostics diagnostics(*platform);
     return stampra::RunProgram(*platform);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int, wchar_t**) { return Start(0, nullptr); }
+#else
+int main(int argc, char** argv) { return Start(argc, argv); }
 #endif

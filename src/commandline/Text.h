@@ -1,0 +1,11 @@
+// Text helpers shared by the subsystems. Text in the core is UTF-8.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace stampra {
+
+// Unicode upper-casing of UTF-8 text; bytes that are not valid UTF-8 pass through unchanged.
+std::string UpperCase(std::string_view text);
+
+}  // namespace stampra
