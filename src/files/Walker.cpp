@@ -1,14 +1,162 @@
-// Seam: the file-processing work replaces this file.
 #include "files/Walker.h"
 
-#include "driver/Error.h"
+#include <algorithm>
+#include <vector>
+
+#include "commandline/Text.h"
+#include "files/EntryDates.h"
+#include "files/FolderDates.h"
+#include "files/Report.h"
 
 namespace stampra {
+namespace {
 
-void WalkFolder(RunContext&, const std::string&, const std::string&, FILETIME&, FILETIME&) {
-    throw StampraError("Walking folders is not built yet");
+struct SubFolder {
+    std::string name;
+    uint32_t attributes = 0;
+};
+
+// One folder on the path being walked. Its sub-folders are read in full by pass 1 before any
+// of them is entered, so no enumeration stays open across levels: a deep tree costs one small
+// frame per level, not an open handle.
+struct Level {
+    size_t folderLength = 0;  // the walk's path string up to and including this folder's separator
+    std::vector<SubFolder> subFolders;
+    size_t nextSub = 0;
+    FILETIME oldest, newest;
+    bool hasId = false;
+    FolderId id;
+};
+
+bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+bool InList(const std::vector<std::string>& list, const std::string& name) {
+    if (list.empty()) return false;
+    const std::string upper = UpperCase(name);
+    return std::find(list.begin(), list.end(), upper) != list.end();
 }
 
-void ApplyTopFolderRule(RunContext&, const std::string&, FILETIME, FILETIME) {}
+class Walk {
+public:
+    Walk(RunContext& run, const std::string& mask) : run_(run), s_(run.settings), mask_(mask) {
+        separator_ = run.platform.env().pathRules().separator;
+    }
+
+    void Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
+        path_ = folder;
+        FolderId topId;
+        const bool hasTopId = s_.recurse && run_.platform.files().folderId(path_, topId);
+        Enter(oldest, newest, hasTopId, topId);
+        while (!levels_.empty()) {
+            Level& level = levels_.back();
+            if (level.nextSub < level.subFolders.size()) {
+                const SubFolder& sub = level.subFolders[level.nextSub];
+                path_.resize(level.folderLength);
+                path_ += sub.name;
+                path_ += separator_;
+                FolderId id;
+                bool hasId = false;
+                if (s_.recurse && !OnPath(id, hasId)) {
+                    Enter(FILETIME{}, FILETIME{}, hasId, id);
+                } else {
+                    FinishSub(FILETIME{}, FILETIME{});
+                }
+                continue;
+            }
+            path_.resize(level.folderLength);
+            OwnEntries(level);
+            const Level done = std::move(levels_.back());
+            levels_.pop_back();
+            if (levels_.empty()) {
+                oldest = done.oldest;
+                newest = done.newest;
+            } else {
+                FinishSub(done.oldest, done.newest);
+            }
+        }
+    }
+
+private:
+    // Starts the folder at path_: pass 1 lists its sub-folders.
+    void Enter(FILETIME oldest, FILETIME newest, bool hasId, FolderId id) {
+        Level level;
+        level.folderLength = path_.size();
+        level.oldest = oldest;
+        level.newest = newest;
+        level.hasId = hasId;
+        level.id = id;
+        if (auto e = run_.platform.files().enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
+            while (e->next(entry_)) {
+                if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
+                level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
+            }
+            ReportEnumerationError(*e);
+        }
+        levels_.push_back(std::move(level));
+    }
+
+    // A link that leads back to a folder already being walked would repeat the walk forever.
+    bool OnPath(FolderId& id, bool& hasId) {
+        hasId = run_.platform.files().folderId(path_, id);
+        if (!hasId) return false;
+        return std::any_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.hasId && l.id == id; });
+    }
+
+    // After a sub-folder's subtree (or instead of it): the folder step, values to the parent.
+    void FinishSub(FILETIME subOldest, FILETIME subNewest) {
+        Level& level = levels_.back();
+        const SubFolder& sub = level.subFolders[level.nextSub];
+        path_.resize(level.folderLength);
+        path_ += sub.name;
+        ApplySubFolderRule(run_, path_, sub.attributes, subOldest, subNewest, level.oldest, level.newest);
+        ++level.nextSub;
+    }
+
+    // Pass 2: the entries that match the mask.
+    void OwnEntries(Level& level) {
+        const FolderMode mode = s_.folderMode;
+        const bool report = mode == FolderMode::Report;
+        auto e = run_.platform.files().enumerate(path_, mask_, EnumNeeds::Times);
+        if (!e) return;
+        while (e->next(entry_)) {
+            if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) continue;
+            if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) continue;
+            const bool folder = entry_.isDirectory();
+            if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
+            if (entry_.attributes & kAttrVolumeLabel) continue;
+            path_.resize(level.folderLength);
+            path_ += entry_.name;
+            if (!report && !s_.quiet) run_.stdoutLine(path_);
+            if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) continue;
+            if (report) {
+                ReportEntry(run_, path_, entry_);
+            } else if (mode == FolderMode::Normal) {
+                ChangeEntryDates(run_, path_, entry_);
+            }
+        }
+        path_.resize(level.folderLength);
+        ReportEnumerationError(*e);
+    }
+
+    // A folder that stops listing midway would leave entries undone without a word.
+    void ReportEnumerationError(const DirEnumeration& e) {
+        if (uint32_t error = e.error()) run_.reportError("FindNextFile", error);
+    }
+
+    RunContext& run_;
+    const RunSettings& s_;
+    const std::string& mask_;
+    char separator_;
+    std::string path_;        // the folder or entry in hand
+    EntryRecord entry_;       // the record of the entry in hand
+    std::vector<Level> levels_;
+};
+
+}  // namespace
+
+void WalkFolder(RunContext& run, const std::string& folder, const std::string& mask, FILETIME& oldest,
+                FILETIME& newest) {
+    Walk(run, mask).Run(folder, oldest, newest);
+}
 
 }  // namespace stampra

@@ -21,6 +21,8 @@ public:
     virtual ~DirEnumeration() = default;
     // The next matching entry; false at the end or on an error (which then ends the pass).
     virtual bool next(EntryRecord& entry) = 0;
+    // After next() gave false: the error code that ended the enumeration early, 0 at its end.
+    virtual uint32_t error() const { return 0; }
 };
 
 class ReadableFile {

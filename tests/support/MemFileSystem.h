@@ -1,17 +1,80 @@
-// Files and folders in memory, with fault injection. Filled in by the file-processing work.
+// Files and folders in memory: entries with all three times and attributes, folder links,
+// scripted faults on any call and a log of the calls that write.
 #pragma once
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/FileSystem.h"
 
 namespace stampra::test {
 
 class MemFileSystem final : public FileSystem {
 public:
-    std::unique_ptr<DirEnumeration> enumerate(const std::string&, const std::string&, EnumNeeds) override { return nullptr; }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t& e) override { e = 2; return false; }
-    bool canSetCreationTime() override { return true; }
-    bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 2; return false; }
-    bool folderId(const std::string&, FolderId&) override { return false; }
-    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t& e) override { e = 2; return nullptr; }
+    struct Node {
+        EntryRecord record;                 // name, attributes and times
+        std::vector<std::string> children;  // names in enumeration order (folders)
+        std::string linkTarget;             // a link's target path (reparse points)
+        std::string content;                // what openRead delivers (files)
+        uint64_t id = 0;
+    };
+
+    MemFileSystem();
+
+    // Building the tree. Paths use '/', without "./" and without a trailing separator; the
+    // parent folder must exist. Times default to distinct values.
+    Node& addFolder(const std::string& path, uint32_t attributes = 0);
+    Node& addFile(const std::string& path, FILETIME modified = {}, FILETIME creation = {}, FILETIME access = {},
+                  uint32_t attributes = 0);
+    // A link to a folder (reparse point with the directory bit) or to a file.
+    Node& addLink(const std::string& path, const std::string& target, bool toFolder);
+    void remove(const std::string& path);
+
+    // The node at path, links not followed; null when missing.
+    Node* find(const std::string& path);
+    // The record at path; fails the test when missing.
+    EntryRecord& at(const std::string& path);
+
+    // Faults, keyed by the path as the caller passes it (normalised): the error code to fail with.
+    std::map<std::string, uint32_t> failOpen, failSetTimes, failSetAttributes;
+    // Entries removed right after an enumeration that needs times has yielded them.
+    std::set<std::string> vanishAfterEnumeration;
+    // Folder -> number of entries after which every enumeration of it fails with error 59.
+    std::map<std::string, int> enumerationEndsAfter;
+    bool creationSettable = true;
+    // Any call ("enumerate", "setTimes", "setAttributes", "folderId", "openRead") fails with
+    // the code this gives for it, unless 0.
+    std::function<uint32_t(const std::string& call, const std::string& path)> fault;
+
+    // Every call, one line each: "enumerate <folder>|<pattern>", "setTimes <path> <variant>
+    // c=<n> a=<n> w=<n>" (- for none), "setAttributes <path> <hex>", "folderId <path>".
+    std::vector<std::string> log;
+    int openEnumerations = 0;
+    int maxOpenEnumerations = 0;
+
+    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
+                                              EnumNeeds needs) override;
+    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                  const FILETIME* lastWrite, uint32_t& error) override;
+    bool canSetCreationTime() override { return creationSettable; }
+    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
+    bool folderId(const std::string& path, FolderId& id) override;
+    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
+
+    static std::string Normalize(const std::string& path);
+
+private:
+    friend class MemEnumeration;
+    // The node that path names, following links on the way and, when asked, at the end too.
+    // Fills key with the node's own path.
+    Node* resolve(const std::string& path, bool followLast, std::string* key = nullptr);
+    Node& add(const std::string& path, EntryRecord record);
+
+    std::map<std::string, Node> nodes_;
+    uint64_t nextId_ = 1;
+    uint64_t nextTime_ = 133000000000000000ULL;
 };
 
 }  // namespace stampra::test

@@ -1,17 +1,207 @@
-// Placeholder until the file-processing work lands.
+// Files and folders through POSIX calls: a folder is read once per pass, names are matched
+// with the DOS wildcard rules, and an entry is asked about only when the pass needs it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __APPLE__
+#include <sys/attr.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/Wildcard.h"
 #include "platform/posix/Backends.h"
+#include "platform/posix/ReadFile.h"
 
 namespace stampra::posix {
 namespace {
-class NoFileSystem final : public FileSystem {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kUnixEpochTicks = 116444736000000000;
+
+FILETIME FromTimespec(int64_t seconds, int64_t nanoseconds) {
+    const int64_t ticks = seconds * kTicksPerSecond + nanoseconds / 100 + kUnixEpochTicks;
+    return FILETIME{ticks > 0 ? static_cast<uint64_t>(ticks) : 0};
+}
+
+struct timespec ToTimespec(FILETIME t) {
+    const int64_t ticks = static_cast<int64_t>(t.value) - kUnixEpochTicks;
+    int64_t seconds = ticks / kTicksPerSecond;
+    int64_t rest = ticks % kTicksPerSecond;
+    if (rest < 0) rest += kTicksPerSecond, --seconds;
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>(rest * 100);
+    return ts;
+}
+
+const char* PathOrDot(const std::string& path) { return path.empty() ? "." : path.c_str(); }
+
+// Type, permission and (when asked) the times of one entry, not following a link.
+bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
+#if defined(__linux__) && defined(STATX_BTIME)
+    struct statx sx;
+    const unsigned mask = times ? (STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_SIZE)
+                                : (STATX_TYPE | STATX_MODE);
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return false;
+    const mode_t mode = sx.stx_mode;
+    if (times) {
+        entry.lastWriteTime = FromTimespec(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        entry.lastAccessTime = FromTimespec(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        // Where the file system keeps no birth time, the modified time stands in.
+        entry.creationTime = (sx.stx_mask & STATX_BTIME) ? FromTimespec(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                                         : entry.lastWriteTime;
+        entry.size = sx.stx_size;
+    }
+#else
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const mode_t mode = st.st_mode;
+    if (times) {
+#ifdef __APPLE__
+        entry.lastWriteTime = FromTimespec(st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec);
+        entry.lastAccessTime = FromTimespec(st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec);
+        entry.creationTime = FromTimespec(st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec);
+#else
+        entry.lastWriteTime = FromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        entry.lastAccessTime = FromTimespec(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        entry.creationTime = entry.lastWriteTime;
+#endif
+        entry.size = static_cast<uint64_t>(st.st_size);
+    }
+#endif
+    if (S_ISLNK(mode)) {
+        // A link is a reparse point; it is a folder when its target is one.
+        entry.attributes |= kAttrReparsePoint;
+        struct stat target;
+        if (::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) entry.attributes |= kAttrDirectory;
+        return true;
+    }
+    if (S_ISDIR(mode)) entry.attributes |= kAttrDirectory;
+    if (!(mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+    return true;
+}
+
+class PosixEnumeration final : public DirEnumeration {
 public:
-    std::unique_ptr<DirEnumeration> enumerate(const std::string&, const std::string&, EnumNeeds) override { return nullptr; }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t& e) override { e = 1; return false; }
-    bool canSetCreationTime() override { return false; }
-    bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 1; return false; }
-    bool folderId(const std::string&, FolderId&) override { return false; }
-    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t& e) override { e = 1; return nullptr; }
+    PosixEnumeration(DIR* dir, std::string pattern, bool times)
+        : dir_(dir), fd_(::dirfd(dir)), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)),
+          times_(times) {}
+    ~PosixEnumeration() override { ::closedir(dir_); }
+
+    bool next(EntryRecord& entry) override {
+        for (;;) {
+            errno = 0;
+            const struct dirent* d = ::readdir(dir_);
+            if (!d) {
+                error_ = static_cast<uint32_t>(errno);
+                return false;
+            }
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
+            entry.attributes = name[0] == '.' ? kAttrHidden : 0;
+            entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
+            entry.size = 0;
+            // The folder pass needs no times: a plain file is known from the folder alone.
+            if (times_ || d->d_type != DT_REG) {
+                if (!StatEntry(fd_, name, times_, entry)) continue;  // gone since it was listed
+            }
+            if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
+            entry.name.assign(name);
+            return true;
+        }
+    }
+    uint32_t error() const override { return error_; }
+
+private:
+    uint32_t error_ = 0;
+    DIR* dir_;
+    int fd_;
+    std::string pattern_;
+    bool everyName_;
+    bool times_;
 };
+
+class PosixFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
+                                              EnumNeeds needs) override {
+        DIR* dir = ::opendir(PathOrDot(folder));
+        if (!dir) return nullptr;
+        return std::make_unique<PosixEnumeration>(dir, pattern, needs == EnumNeeds::Times);
+    }
+
+    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                  const FILETIME* lastWrite, uint32_t& error) override {
+        const bool ownTimes = variant == OpenVariant::ReparseFile || variant == OpenVariant::ReparseFolder;
+        struct timespec ts[2];
+        ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
+        ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
+        if (::utimensat(AT_FDCWD, PathOrDot(path), ts, ownTimes ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+            error = static_cast<uint32_t>(errno);
+            return false;
+        }
+#ifdef __APPLE__
+        if (creation && creation->value) {
+            struct attrlist list {};
+            list.bitmapcount = ATTR_BIT_MAP_COUNT;
+            list.commonattr = ATTR_CMN_CRTIME;
+            struct timespec born = ToTimespec(*creation);
+            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, ownTimes ? FSOPT_NOFOLLOW : 0) != 0) {
+                error = static_cast<uint32_t>(errno);
+                return false;
+            }
+        }
+#else
+        (void)creation;
+#endif
+        return true;
+    }
+
+    bool canSetCreationTime() override {
+#ifdef __APPLE__
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    // Only the read-only bit has a meaning here: the owner's write permission. A link has no
+    // permissions of its own and is left alone.
+    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
+        struct stat st;
+        if (::fstatat(AT_FDCWD, PathOrDot(path), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = static_cast<uint32_t>(errno);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) return true;
+        const mode_t mode = st.st_mode & 07777;
+        const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+        if (wanted == mode) return true;
+        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, 0) != 0) {
+            error = static_cast<uint32_t>(errno);
+            return false;
+        }
+        return true;
+    }
+
+    bool folderId(const std::string& path, FolderId& id) override {
+        struct stat st;
+        if (::stat(PathOrDot(path), &st) != 0) return false;
+        id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        return true;
+    }
+
+    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
+        return OpenReadableFile(path, error);
+    }
+};
+
 }  // namespace
-std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<NoFileSystem>(); }
+
+std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
 }  // namespace stampra::posix

@@ -1,0 +1,156 @@
+#include "files/EntryDates.h"
+
+#include <optional>
+
+#include "changes/Pipeline.h"
+#include "driver/Error.h"
+#include "files/FolderDates.h"
+
+namespace stampra {
+namespace {
+
+constexpr char kCreationUnsupported[] = "Creation dates cannot be set on this system - left unchanged";
+
+// Clears an entry's read-only bit for the write and sets it again however the step ends.
+class ReadOnlyLift {
+public:
+    ReadOnlyLift(RunContext& run, const std::string& path, uint32_t attributes)
+        : run_(run), path_(path), attributes_(attributes) {
+        uint32_t error = 0;
+        // A failed clear is not reported: the write that follows fails and says why.
+        lifted_ = run_.platform.files().setAttributes(path_, attributes_ & ~kAttrReadOnly, error);
+    }
+    ~ReadOnlyLift() {
+        if (!lifted_) return;
+        uint32_t error = 0;
+        // A bit that cannot be set again would be lost without a word: say so.
+        if (!run_.platform.files().setAttributes(path_, attributes_, error)) run_.reportError("SetFileAttributes", error);
+    }
+    ReadOnlyLift(const ReadOnlyLift&) = delete;
+    ReadOnlyLift& operator=(const ReadOnlyLift&) = delete;
+
+private:
+    RunContext& run_;
+    const std::string& path_;
+    uint32_t attributes_;
+    bool lifted_ = false;
+};
+
+// Points currentEntry at the entry for the step and clears it afterwards, errors included.
+class CurrentEntry {
+public:
+    CurrentEntry(RunContext& run, EntryRecord& entry) : run_(run) { run_.currentEntry = &entry; }
+    ~CurrentEntry() { run_.currentEntry = nullptr; }
+    CurrentEntry(const CurrentEntry&) = delete;
+    CurrentEntry& operator=(const CurrentEntry&) = delete;
+
+private:
+    RunContext& run_;
+};
+
+OpenVariant VariantFor(uint32_t attributes) {
+    const bool folder = (attributes & kAttrDirectory) != 0;
+    if (attributes & kAttrReparsePoint) return folder ? OpenVariant::ReparseFolder : OpenVariant::ReparseFile;
+    return folder ? OpenVariant::Folder : OpenVariant::File;
+}
+
+const FILETIME* Given(const FILETIME& t) { return t.value != 0 ? &t : nullptr; }
+
+void SayCreationUnsupported(RunContext& run) {
+    run.failureReported = true;
+    if (run.creationUnsupportedReported) return;
+    run.creationUnsupportedReported = true;
+    run.consoleWriteLine(kCreationUnsupported);
+}
+
+}  // namespace
+
+bool ConfirmChange(RunContext& run) {
+    if (!run.settings.confirmEach) return true;
+    Console& console = run.platform.console();
+    // Without a console no key can ever come: stop before anything is written.
+    if (!console.canReadKeys()) throw StampraError("Cannot ask for confirmation: no console");
+    run.consoleWrite("Change? Y/N/A for all/Esc: ");
+    for (;;) {
+        const KeyPress key = console.readKey();
+        switch (key.ch) {
+            case 27: throw StampraError("Operation aborted");
+            case 'N':
+            case 'n': run.consoleWriteLine("No"); return false;
+            case 'A':
+            case 'a':
+                run.consoleWriteLine("Yes");
+                run.settings.confirmEach = false;
+                return true;
+            case 'Y':
+            case 'y': run.consoleWriteLine("Yes"); return true;
+            default:
+                if (key.ch == 0 && !console.canReadKeys())
+                    throw StampraError("Cannot ask for confirmation: no console");
+                break;
+        }
+    }
+}
+
+void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord& entry) {
+    const RunSettings& s = run.settings;
+    const FILETIME enumeratedCreation = entry.creationTime;
+    const FILETIME enumeratedAccess = entry.lastAccessTime;
+    const FILETIME enumeratedWrite = entry.lastWriteTime;
+    bool changed = false;
+    {
+        CurrentEntry current(run, entry);
+        if (s.changeFields & kFieldModified) ChangeFileTime(run, entryPath, entry.lastWriteTime, changed);
+        if (s.changeFields & kFieldCreation) ChangeFileTime(run, entryPath, entry.creationTime, changed);
+        if (s.changeFields & kFieldLastAccess) ChangeFileTime(run, entryPath, entry.lastAccessTime, changed);
+    }
+    if (s.fileFix) ApplyFileFix(run, entryPath, entry, changed);
+
+    const bool folder = entry.isDirectory();
+    if (folder ? s.onlyFiles : s.onlyDirs) return;
+    if (s.preview || !changed) return;
+
+    FileSystem& files = run.platform.files();
+    const bool setCreation = files.canSetCreationTime();
+    if (!setCreation && entry.creationTime != enumeratedCreation) {
+        SayCreationUnsupported(run);
+        // Nothing else to write: no prompt for a change that cannot be made.
+        if (entry.lastWriteTime == enumeratedWrite && entry.lastAccessTime == enumeratedAccess) return;
+    }
+    if (!ConfirmChange(run)) return;
+
+    std::optional<ReadOnlyLift> lift;
+    if (!folder && (entry.attributes & kAttrReadOnly)) lift.emplace(run, entryPath, entry.attributes);
+    uint32_t error = 0;
+    if (!files.setTimes(entryPath, VariantFor(entry.attributes), setCreation ? &entry.creationTime : nullptr,
+                        &entry.lastAccessTime, &entry.lastWriteTime, error)) {
+        run.reportError("SetFileTime", error);
+    }
+}
+
+void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t attributes, bool readOnly,
+                      bool reparsePoint, FILETIME creation, FILETIME modified) {
+    const RunSettings& s = run.settings;
+    if (s.onlyFiles) return;
+    std::optional<ReadOnlyLift> lift;
+    if (readOnly) {
+        if (!s.changeReadOnly) {
+            run.consoleWriteLine(folderPath + "-Skipped - read-only - use option '-readonly' to change");
+            return;
+        }
+        lift.emplace(run, folderPath, attributes);
+    }
+    if (!s.quiet) run.stdoutLine(folderPath + " - setting date");
+    if (s.preview || !ConfirmChange(run)) return;
+
+    FileSystem& files = run.platform.files();
+    // The folder modes only imply a creation date: where it cannot be set, leave it quietly.
+    if (!files.canSetCreationTime()) creation = FILETIME{};
+    uint32_t error = 0;
+    if (!files.setTimes(folderPath, reparsePoint ? OpenVariant::ReparseFolder : OpenVariant::Folder, Given(creation),
+                        nullptr, Given(modified), error)) {
+        run.reportError("SetFileTime", error);
+    }
+}
+
+}  // namespace stampra

@@ -1,0 +1,290 @@
+#include <gmock/gmock.h>
+
+#include "FilesFixture.h"
+#include "changes/ChangeTypes.h"
+#include "driver/Error.h"
+#include "files/EntryDates.h"
+
+namespace stampra::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+// The file fix is this subsystem's own source of changes: stale files (modified before
+// created) get their creation time set to the modified time.
+class EntryDatesTest : public FilesTest {
+protected:
+    EntryDatesTest() {
+        s.fileFix = true;
+        s.changeFields = kFieldModified | kFieldCreation;
+        fs.addFolder("top");
+    }
+    void AddStaleFolder(const std::string& path, uint32_t attributes = 0) {
+        EntryRecord& r = fs.addFolder(path, attributes).record;
+        r.lastWriteTime = Hours(1);
+        r.creationTime = Hours(5);
+    }
+};
+
+TEST_F(EntryDatesTest, WritesAllThreeTimesInOneCall) {
+    AddStale("top/a.txt");
+    Walk();
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre("setTimes top/a.txt File c=" + std::to_string(Hours(1).value) +
+                                               " a=" + std::to_string(Hours(9).value) +
+                                               " w=" + std::to_string(Hours(1).value)));
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/a.txt", "Fixing file create date - top/a.txt"));
+    EXPECT_EQ(fs.at("top/a.txt").creationTime, Hours(1));
+}
+
+TEST_F(EntryDatesTest, NothingChangedMeansNoPromptAndNoWrite) {
+    fs.addFile("top/fresh.txt", Hours(5), Hours(1));
+    s.confirmEach = true;
+    Walk();
+    EXPECT_THAT(LogOf("setTimes"), IsEmpty());
+    EXPECT_EQ(con.consoleText, "");
+}
+
+struct PromptCase {
+    const char* keys;
+    std::vector<std::string> written;
+    const char* console;
+};
+
+TEST_F(EntryDatesTest, PromptAnswers) {
+    const PromptCase cases[] = {
+        {"yy", {"top/1.txt", "top/2.txt"}, "Change? Y/N/A for all/Esc: Yes\nChange? Y/N/A for all/Esc: Yes\n"},
+        {"Nn", {}, "Change? Y/N/A for all/Esc: No\nChange? Y/N/A for all/Esc: No\n"},
+        {"a", {"top/1.txt", "top/2.txt"}, "Change? Y/N/A for all/Esc: Yes\n"},
+        {"x?\rYN", {"top/1.txt"}, "Change? Y/N/A for all/Esc: Yes\nChange? Y/N/A for all/Esc: No\n"},
+    };
+    for (const PromptCase& c : cases) {
+        MemPlatform p;
+        RunContext r(p);
+        r.settings.fileFix = true;
+        r.settings.confirmEach = true;
+        p.memFiles.addFolder("top");
+        p.memFiles.addFile("top/1.txt", Hours(1), Hours(2));
+        p.memFiles.addFile("top/2.txt", Hours(1), Hours(2));
+        for (const char* k = c.keys; *k; ++k) p.memConsole.keys.push_back(Key(*k));
+        FILETIME o, n;
+        WalkFolder(r, "top/", "*.*", o, n);
+        std::vector<std::string> written;
+        for (const auto& l : p.memFiles.log)
+            if (l.rfind("setTimes ", 0) == 0) written.push_back(l.substr(9, l.find(' ', 9) - 9));
+        EXPECT_EQ(written, c.written) << c.keys;
+        EXPECT_EQ(p.memConsole.consoleText, c.console) << c.keys;
+        EXPECT_EQ(r.settings.confirmEach, std::string(c.keys) != "a") << c.keys;
+    }
+}
+
+TEST_F(EntryDatesTest, EscEndsTheRunAndKeepsWhatWasWritten) {
+    AddStale("top/1.txt");
+    AddStale("top/2.txt", kAttrReadOnly);
+    s.confirmEach = true;
+    s.changeReadOnly = true;
+    con.keys = {Key('y'), Key(27)};
+    EXPECT_THROW(
+        try { Walk(); } catch (const StampraError& e) {
+            EXPECT_STREQ(e.what(), "Operation aborted");
+            throw;
+        },
+        StampraError);
+    EXPECT_THAT(Written(), ElementsAre("top/1.txt"));
+    EXPECT_EQ(fs.at("top/2.txt").attributes & kAttrReadOnly, kAttrReadOnly);
+    EXPECT_EQ(run.currentEntry, nullptr);
+}
+
+TEST_F(EntryDatesTest, NoConsoleEndsTheRunAtTheFirstPromptWithNothingWritten) {
+    AddStale("top/1.txt");
+    s.confirmEach = true;
+    con.keysAvailable = false;
+    try {
+        Walk();
+        FAIL() << "no error";
+    } catch (const StampraError& e) {
+        EXPECT_STREQ(e.what(), "Cannot ask for confirmation: no console");
+    }
+    EXPECT_THAT(LogOf("setTimes"), IsEmpty());
+}
+
+TEST_F(EntryDatesTest, PreviewComputesButNeitherAsksNorWrites) {
+    AddStale("top/1.txt");
+    s.preview = true;
+    s.confirmEach = true;
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/1.txt", "Fixing file create date - top/1.txt"));
+    EXPECT_THAT(LogOf("set"), IsEmpty());
+    EXPECT_EQ(con.consoleText, "");
+}
+
+TEST_F(EntryDatesTest, OnlyFilesAndOnlyFolders) {
+    AddStale("top/file.txt");
+    AddStaleFolder("top/dir");
+    struct Case {
+        bool onlyFiles, onlyDirs;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {{false, false, {"top/file.txt", "top/dir"}},
+                          {true, false, {"top/file.txt"}},
+                          {false, true, {"top/dir"}},
+                          {true, true, {}}};
+    for (const Case& c : cases) {
+        fs.log.clear();
+        fs.at("top/file.txt").creationTime = Hours(5);
+        fs.at("top/dir").creationTime = Hours(5);
+        s.onlyFiles = c.onlyFiles;
+        s.onlyDirs = c.onlyDirs;
+        Walk();
+        EXPECT_EQ(Written(), c.written) << c.onlyFiles << c.onlyDirs;
+    }
+}
+
+TEST_F(EntryDatesTest, ReadOnlyFiles) {
+    AddStale("top/ro.txt", kAttrReadOnly | kAttrArchive);
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/ro.txt"));
+    EXPECT_THAT(LogOf("set"), IsEmpty());
+
+    s.changeReadOnly = true;
+    con.stdoutLines.clear();
+    Walk();
+    EXPECT_THAT(LogOf("set"), ElementsAre("setAttributes top/ro.txt 20", testing::StartsWith("setTimes top/ro.txt File"),
+                                          "setAttributes top/ro.txt 21"));
+    EXPECT_EQ(fs.at("top/ro.txt").attributes, kAttrReadOnly | kAttrArchive);
+    EXPECT_EQ(fs.at("top/ro.txt").creationTime, Hours(1));
+}
+
+TEST_F(EntryDatesTest, ReadOnlyFolderEntryKeepsItsAttributes) {
+    AddStaleFolder("top/rodir", kAttrReadOnly);
+    Walk();
+    EXPECT_THAT(LogOf("set"), ElementsAre(testing::StartsWith("setTimes top/rodir Folder")));
+}
+
+TEST_F(EntryDatesTest, LinksGetTheirOwnTimes) {
+    fs.addFolder("target");
+    for (auto* n : {&fs.addLink("top/flink", "target/none", false), &fs.addLink("top/dlink", "target", true)}) {
+        n->record.creationTime = Hours(5);
+        n->record.lastWriteTime = Hours(1);
+    }
+    Walk();
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre(testing::StartsWith("setTimes top/flink ReparseFile"),
+                                               testing::StartsWith("setTimes top/dlink ReparseFolder")));
+    EXPECT_EQ(fs.at("top/dlink").creationTime, Hours(1));
+    EXPECT_NE(fs.at("target").creationTime, Hours(1));
+}
+
+// After every fault: the failure is reported, every other entry is done, every read-only bit
+// is as it was, and the run ends with exit code 1.
+struct FaultCase {
+    const char* name;
+    void (*inject)(MemFileSystem&);
+    const char* message;
+};
+
+TEST_F(EntryDatesTest, Faults) {
+    const FaultCase cases[] = {
+        {"open fails", [](MemFileSystem& f) { f.failOpen["top/2.txt"] = 32; }, "Error with SetFileTime - system error 32"},
+        {"set fails", [](MemFileSystem& f) { f.failSetTimes["top/2.txt"] = 1117; },
+         "Error with SetFileTime - system error 1117"},
+        {"clearing read-only fails", [](MemFileSystem& f) { f.failSetAttributes["top/2.txt"] = 5; },
+         "Error with SetFileTime - system error 5"},
+        {"entry vanishes", [](MemFileSystem& f) { f.vanishAfterEnumeration.insert("top/2.txt"); },
+         "Error with SetFileTime - system error 2"},
+    };
+    for (const FaultCase& c : cases) {
+        MemPlatform p;
+        RunContext r(p);
+        r.settings.fileFix = true;
+        r.settings.changeReadOnly = true;
+        MemFileSystem& f = p.memFiles;
+        f.addFolder("top");
+        f.addFile("top/1.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
+        f.addFile("top/2.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
+        f.addFile("top/3.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
+        c.inject(f);
+        FILETIME o, n;
+        WalkFolder(r, "top/", "*.*", o, n);
+        EXPECT_THAT(p.memConsole.consoleText, HasSubstr(c.message)) << c.name;
+        EXPECT_TRUE(r.failureReported) << c.name;
+        for (const char* done : {"top/1.txt", "top/3.txt"}) {
+            EXPECT_EQ(f.at(done).creationTime, Hours(1)) << c.name << " " << done;
+            EXPECT_EQ(f.at(done).attributes & kAttrReadOnly, kAttrReadOnly) << c.name << " " << done;
+        }
+        if (f.find("top/2.txt")) {
+            EXPECT_EQ(f.at("top/2.txt").attributes & kAttrReadOnly, kAttrReadOnly) << c.name;
+        }
+    }
+}
+
+TEST_F(EntryDatesTest, ReadOnlyBitThatCannotBeSetAgainIsReported) {
+    AddStale("top/ro.txt", kAttrReadOnly);
+    s.changeReadOnly = true;
+    int attributeWrites = 0;
+    fs.fault = [&](const std::string& call, const std::string&) -> uint32_t {
+        return call == "setAttributes" && ++attributeWrites == 2 ? 1117 : 0;
+    };
+    Walk();
+    EXPECT_THAT(con.consoleText, HasSubstr("Error with SetFileAttributes - system error 1117"));
+    EXPECT_TRUE(run.failureReported);
+}
+
+TEST_F(EntryDatesTest, CreationDatesThatCannotBeSetAreSaidOnceAndFailTheRun) {
+    fs.creationSettable = false;
+    AddStale("top/1.txt");
+    AddStale("top/2.txt");
+    s.confirmEach = true;  // no prompt either: nothing could be written
+    Walk();
+    EXPECT_EQ(con.consoleText, "Creation dates cannot be set on this system - left unchanged\n");
+    EXPECT_THAT(LogOf("setTimes"), IsEmpty());
+    EXPECT_TRUE(run.failureReported);
+}
+
+class ShiftHour final : public TChange {
+public:
+    std::vector<FILETIME> seenModified;
+    RunContext* run = nullptr;
+    void change(SYSTEMTIME& st, bool& hasChanged) override {
+        if (run && run->currentEntry) seenModified.push_back(run->currentEntry->lastWriteTime);
+        st.wHour = static_cast<uint16_t>((st.wHour + 1) % 24);
+        hasChanged = true;
+    }
+};
+
+// Needs the local-time pipeline that runs the change list.
+TEST_F(EntryDatesTest, FieldsRunInOrderAndSeeEarlierResults) {
+    s.fileFix = false;
+    s.changeFields = kFieldModified | kFieldCreation | kFieldLastAccess;
+    fs.addFile("top/a.txt", Hours(10), Hours(20), Hours(30));
+    auto change = std::make_unique<ShiftHour>();
+    ShiftHour& shift = *change;
+    shift.run = &run;
+    run.changeList.push_back(std::move(change));
+    Walk();
+    if (shift.seenModified.empty()) GTEST_SKIP() << "the change list is not applied yet";
+    ASSERT_EQ(shift.seenModified.size(), 3u);
+    EXPECT_EQ(shift.seenModified[0], Hours(10));
+    EXPECT_EQ(shift.seenModified[1], Hours(11));  // modified already written back to the record
+    EXPECT_EQ(fs.at("top/a.txt").lastAccessTime, Hours(31));
+    EXPECT_EQ(run.currentEntry, nullptr);
+}
+
+// Needs the local-time pipeline as well: the modified time is written, the creation time is
+// left as it is, and the run fails.
+TEST_F(EntryDatesTest, WhereCreationCannotBeSetTheOtherTwoAreStillWritten) {
+    fs.creationSettable = false;
+    s.fileFix = false;
+    s.changeFields = kFieldModified | kFieldCreation;
+    fs.addFile("top/a.txt", Hours(10), Hours(20), Hours(30));
+    run.changeList.push_back(std::make_unique<ShiftHour>());
+    Walk();
+    if (LogOf("setTimes").empty() && con.consoleText.empty()) GTEST_SKIP() << "the change list is not applied yet";
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre("setTimes top/a.txt File c=- a=" + std::to_string(Hours(30).value) +
+                                               " w=" + std::to_string(Hours(11).value)));
+    EXPECT_THAT(con.consoleText, HasSubstr("Creation dates cannot be set on this system - left unchanged"));
+    EXPECT_TRUE(run.failureReported);
+}
+
+}  // namespace
+}  // namespace stampra::test

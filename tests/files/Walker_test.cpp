@@ -1,0 +1,210 @@
+#include <gmock/gmock.h>
+
+#include "FilesFixture.h"
+#include "driver/Error.h"
+
+namespace stampra::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class WalkerTest : public FilesTest {};
+
+TEST_F(WalkerTest, SubFoldersAreFinishedBeforeTheFolderOwnEntries) {
+    fs.addFolder("top");
+    fs.addFolder("top/a");
+    fs.addFile("top/a/x.txt");
+    fs.addFile("top/b.txt");
+    s.folderMode = FolderMode::DirOldest;
+    s.recurse = true;
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/a/x.txt", "top/a - setting date", "top/a", "top/b.txt",
+                                             "top/ - setting date"));
+}
+
+TEST_F(WalkerTest, WalksDepthFirstInEnumerationOrder) {
+    fs.addFolder("top");
+    fs.addFolder("top/z");
+    fs.addFolder("top/z/deep");
+    fs.addFile("top/z/deep/1.jpg");
+    fs.addFile("top/z/2.jpg");
+    fs.addFolder("top/a");
+    fs.addFile("top/a/3.jpg");
+    fs.addFile("top/4.jpg");
+    fs.addFile("top/skip.txt");
+    s.recurse = true;
+    Walk("top/", "*.jpg");
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/z/deep/1.jpg", "top/z/2.jpg", "top/a/3.jpg", "top/4.jpg"));
+    // Each pass closes its enumeration before the next level opens one.
+    EXPECT_EQ(fs.maxOpenEnumerations, 1);
+}
+
+TEST_F(WalkerTest, WithoutRecurseSubFoldersStillGetTheirFolderStep) {
+    fs.addFolder("top");
+    fs.addFolder("top/a");
+    fs.addFile("top/a/x.txt", Hours(3));
+    s.folderMode = FolderMode::DirFix;
+    Walk("top/", "*.txt");
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/a - setting date", "top/ - setting date"));
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre("setTimes top/a Folder c=- a=- w=-", "setTimes top Folder c=- a=- w=-"));
+    EXPECT_THAT(LogOf("enumerate top/a"), IsEmpty());
+}
+
+TEST_F(WalkerTest, Filters) {
+    fs.addFolder("top");
+    fs.addFolder("top/Skipdir");
+    fs.addFile("top/Skipdir/inside.txt");
+    fs.addFolder("top/.hiddendir", kAttrHidden);
+    fs.addFile("top/.hiddendir/seen.txt");
+    fs.addFile("top/thumbs.db");
+    fs.addFile("top/.hidden.txt", {}, {}, {}, kAttrHidden);
+    fs.addFile("top/label", {}, {}, {}, kAttrVolumeLabel);
+    fs.addFile("top/ro.txt", {}, {}, {}, kAttrReadOnly);
+    fs.addFile("top/plain.txt");
+    s.recurse = true;
+    s.ignoreHidden = true;
+    s.ignoreDirs = {"SKIPDIR"};
+    Walk();
+    // The ignored folder is not entered but is still an entry; the hidden folder is entered but
+    // is no entry; the listed file, the hidden file and the volume label give no line.
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/.hiddendir/seen.txt", "top/Skipdir", "top/ro.txt", "top/plain.txt"));
+}
+
+TEST_F(WalkerTest, IgnoreFilesAlsoHidesFoldersAsEntriesButNotFromTheWalk) {
+    fs.addFolder("top");
+    fs.addFolder("top/Sub");
+    fs.addFile("top/Sub/in.txt");
+    s.recurse = true;
+    s.ignoreFiles = {"SUB", "*.TXT"};  // whole names only: the wildcard matches nothing else
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/Sub/in.txt"));
+}
+
+TEST_F(WalkerTest, QuietAndReportWriteNoProgressLines) {
+    fs.addFolder("top");
+    fs.addFile("top/a.txt");
+    s.quiet = true;
+    Walk();
+    s.quiet = false;
+    s.folderMode = FolderMode::Report;
+    s.changeFields = 0;
+    Walk();
+    EXPECT_THAT(con.stdoutLines, IsEmpty());
+}
+
+TEST_F(WalkerTest, LinkBackUpThePathIsNotEnteredAgain) {
+    fs.addFolder("top");
+    fs.addFolder("top/a");
+    fs.addFile("top/a/x.txt");
+    fs.addLink("top/a/up", "top", true);
+    s.recurse = true;
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/a/x.txt", "top/a/up", "top/a"));
+}
+
+TEST_F(WalkerTest, LinkToAFolderElsewhereIsEntered) {
+    fs.addFolder("top");
+    fs.addFolder("other");
+    fs.addFile("other/o.txt");
+    fs.addLink("top/link", "other", true);
+    s.recurse = true;
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/link/o.txt", "top/link"));
+}
+
+TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
+    fs.addFolder("top");
+    fs.addFolder("top/a");
+    AddStale("top/a/1.txt");
+    AddStale("top/a/2.txt");
+    AddStale("top/b.txt");
+    fs.enumerationEndsAfter["top/a"] = 1;
+    s.recurse = true;
+    s.fileFix = true;
+    Walk();
+    EXPECT_THAT(Written(), ElementsAre("top/a/1.txt", "top/b.txt"));
+    EXPECT_NE(con.consoleText.find("Error with FindNextFile - system error 59"), std::string::npos);
+    EXPECT_TRUE(run.failureReported);
+}
+
+TEST_F(WalkerTest, MissingFolderOrNoMatchIsSilent) {
+    fs.addFolder("top");
+    Walk("nowhere/");
+    Walk("top/", "*.none");
+    EXPECT_THAT(con.stdoutLines, IsEmpty());
+    EXPECT_EQ(con.consoleText, "");
+    EXPECT_FALSE(run.failureReported);
+}
+
+// A tree as deep as wanted without storing it: every folder holds one folder "d" and one file,
+// down to the given depth.
+class DeepFileSystem final : public FileSystem {
+public:
+    explicit DeepFileSystem(int depth) : depth_(depth) {}
+    int folderSteps = 0;
+    int maxSeen = 0;
+
+    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string&, EnumNeeds) override {
+        const int d = Depth(folder);
+        maxSeen = std::max(maxSeen, d);
+        return std::make_unique<Listing>(d <= depth_);
+    }
+    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t&) override {
+        ++folderSteps;
+        return true;
+    }
+    bool canSetCreationTime() override { return true; }
+    bool setAttributes(const std::string&, uint32_t, uint32_t&) override { return true; }
+    bool folderId(const std::string& path, FolderId& id) override {
+        id = {1, static_cast<uint64_t>(Depth(path))};
+        return true;
+    }
+    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t&) override { return nullptr; }
+
+private:
+    static int Depth(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
+    struct Listing final : DirEnumeration {
+        explicit Listing(bool hasSub) : left(hasSub ? 2 : 1) {}
+        int left;
+        bool next(EntryRecord& e) override {
+            if (left == 0) return false;
+            e = EntryRecord{};
+            e.name = left == 2 ? "d" : "f";
+            e.attributes = left == 2 ? kAttrDirectory : 0;
+            e.lastWriteTime = e.creationTime = Hours(left);
+            --left;
+            return true;
+        }
+    };
+    int depth_;
+};
+
+class DeepPlatform final : public Platform {
+public:
+    explicit DeepPlatform(int depth) : deep(depth) {}
+    MemPlatform mem;
+    DeepFileSystem deep;
+    Console& console() override { return mem.console(); }
+    Environment& env() override { return mem.env(); }
+    FileSystem& files() override { return deep; }
+    Clock& clock() override { return mem.clock(); }
+    SystemFacts& facts() override { return mem.facts(); }
+};
+
+TEST(DeepWalk, TenThousandLevelsDoNotExhaustTheStack) {
+    constexpr int kDepth = 10000;
+    DeepPlatform p(kDepth);
+    RunContext run(p);
+    run.settings.recurse = true;
+    run.settings.quiet = true;
+    run.settings.folderMode = FolderMode::DirFix;
+    FILETIME oldest, newest;
+    WalkFolder(run, "t/", "*.*", oldest, newest);
+    EXPECT_EQ(p.deep.maxSeen, kDepth + 1);
+    EXPECT_EQ(p.deep.folderSteps, kDepth);
+    EXPECT_EQ(oldest, Hours(1));
+}
+
+}  // namespace
+}  // namespace stampra::test
