@@ -1,0 +1,210 @@
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+#include "FilesFixture.h"
+#include "files/Report.h"
+
+namespace stampra::test {
+namespace {
+
+using namespace std::chrono;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
+
+FILETIME Utc(int y, unsigned mo, unsigned d, int h, int mi, int sec) {
+    const auto t = sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{sec};
+    return FILETIME{kUnixEpoch + static_cast<uint64_t>(t.time_since_epoch().count()) * 10000000ULL};
+}
+
+// Central European time with the EU rule (summer time from 01:00 UTC on the last Sunday of March
+// to 01:00 UTC on the last Sunday of October), so both sides of a change are fixed.
+class BerlinClock final : public Clock {
+public:
+    std::string pattern = "dd.MM.yyyy";
+    std::string dateSep = ".", timeSep = ":";
+
+    static sys_seconds LastSunday(int y, unsigned m) {
+        const sys_days last{year{y} / month{m} / Sunday[std::chrono::last]};
+        return last + hours{1};
+    }
+    SYSTEMTIME localNow() override { return {}; }
+    FILETIME utcNow() override { return {}; }
+    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t&) override {
+        const sys_seconds t = sys_days{year{u.wYear} / month{u.wMonth} / day{u.wDay}} + hours{u.wHour} +
+                              minutes{u.wMinute} + seconds{u.wSecond};
+        const bool summer = t >= LastSunday(u.wYear, 3) && t < LastSunday(u.wYear, 10);
+        const sys_seconds local = t + hours{summer ? 2 : 1};
+        const year_month_day ymd{floor<days>(local)};
+        const hh_mm_ss hms{local - floor<days>(local)};
+        l = SYSTEMTIME{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())), 0,
+                       static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
+                       static_cast<uint16_t>(hms.minutes().count()), static_cast<uint16_t>(hms.seconds().count()),
+                       u.wMilliseconds};
+        return true;
+    }
+    bool localToUtc(const SYSTEMTIME&, SYSTEMTIME&, uint32_t&) override { return false; }
+    bool fileTimeToLocalFileTime(FILETIME, FILETIME&, uint32_t&) override { return false; }
+    std::string shortDateFormat() override { return pattern; }
+    std::string dateSeparator() override { return dateSep; }
+    std::string timeSeparator() override { return timeSep; }
+};
+
+class ReportPlatform final : public Platform {
+public:
+    MemPlatform mem;
+    BerlinClock berlin;
+    Console& console() override { return mem.console(); }
+    Environment& env() override { return mem.env(); }
+    FileSystem& files() override { return mem.files(); }
+    Clock& clock() override { return berlin; }
+    SystemFacts& facts() override { return mem.facts(); }
+};
+
+class ReportTest : public testing::Test {
+protected:
+    ReportPlatform p;
+    RunContext run{p};
+    MemFileSystem& fs = p.mem.memFiles;
+    MemEnvironment& env = p.mem.memEnv;
+    std::vector<std::string>& out = p.mem.memConsole.stdoutLines;
+
+    ReportTest() {
+        run.settings.folderMode = FolderMode::Report;
+        run.settings.changeFields = kFieldModified;
+        fs.addFolder("top");
+    }
+    void Walk(const std::string& folder = "top/") {
+        FILETIME o, n;
+        WalkFolder(run, folder, "*.*", o, n);
+    }
+};
+
+TEST_F(ReportTest, EachDateIsWrittenWithTheZoneRuleOfItsOwnDate) {
+    fs.addFile("top/winter.txt", Utc(2015, 12, 25, 12, 14, 15));
+    fs.addFile("top/summer.txt", Utc(2015, 7, 1, 22, 30, 59));
+    fs.addFile("top/before-change.txt", Utc(2016, 3, 27, 0, 59, 59));
+    fs.addFile("top/after-change.txt", Utc(2016, 3, 27, 1, 0, 0));
+    Walk();
+    const std::string prog = "'/opt/stampra/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY ";
+    EXPECT_THAT(out, ElementsAre(prog + "-date=25.12.2015 -time=13:14:15 'top/winter.txt'",
+                                 prog + "-date=02.07.2015 -time=00:30:59 'top/summer.txt'",
+                                 prog + "-date=27.03.2016 -time=01:59:59 'top/before-change.txt'",
+                                 prog + "-date=27.03.2016 -time=03:00:00 'top/after-change.txt'"));
+}
+
+TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
+    struct Case {
+        const char* pattern;
+        const char* dateSep;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"dd/MM/yyyy", "/", "-DATEFORMAT=DD/MM/YYYY -date=05/03/2009"},
+        {"M/d/yy", "/", "-DATEFORMAT=MM/DD/YYYY -date=03/05/2009"},
+        {"yyyy-MM-dd", "/", "-DATEFORMAT=YYYY-MM-DD -date=2009-03-05"},
+        {"dd-MMM-yy", "/", "-DATEFORMAT=DD-MM-YYYY -date=05-03-2009"},
+        {"d/M/y", ".", "-DATEFORMAT=DD.MM.YYYY -date=05.03.2009"},
+        {"yyyy/MM/dd", "%", "-DATEFORMAT=YYYY/MM/DD -date=2009/03/05"},
+        {"dd MM yyyy", "/", "-DATEFORMAT=DD/MM/YYYY -date=05/03/2009"},
+        {"Y/M/D", "/", "-DATEFORMAT=YYYY/MM/DD -date=2009/03/05"},
+        {"'Day' d, MM", "/", "-DATEFORMAT=DD/MM/YYYY -date=05/03/2009"},
+    };
+    for (const Case& c : cases) {
+        run.settings.shortDateFormat = c.pattern;
+        p.berlin.dateSep = c.dateSep;
+        EXPECT_EQ(FormatReportDate(run, Utc(2009, 3, 5, 11, 0, 0)), std::string(c.expected) + " -time=12:00:00")
+            << c.pattern;
+    }
+}
+
+TEST_F(ReportTest, FieldsInOrderAndFolderEntriesFilteredByOnlyFilesOrOnlyDirs) {
+    fs.addFile("top/f", Utc(2001, 1, 1, 0, 0, 0), Utc(2002, 1, 1, 0, 0, 0), Utc(2003, 1, 1, 0, 0, 0), kAttrReadOnly);
+    fs.addFolder("top/d");
+    run.settings.changeFields = kFieldModified | kFieldCreation | kFieldLastAccess;
+    run.settings.quiet = true;
+    run.settings.preview = true;
+    Walk();
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_THAT(out[0], testing::HasSubstr("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001"));
+    EXPECT_THAT(out[1], testing::HasSubstr("CREATION= -DATEFORMAT=DD.MM.YYYY -date=01.01.2002"));
+    EXPECT_THAT(out[2], testing::HasSubstr("LASTACCESS= -DATEFORMAT=DD.MM.YYYY -date=01.01.2003"));
+    EXPECT_THAT(out[3], testing::EndsWith("'top/d'"));
+
+    struct Case {
+        bool onlyFiles, onlyDirs;
+        size_t lines;
+    };
+    for (const Case& c : {Case{true, false, 3}, Case{false, true, 3}, Case{true, true, 6}}) {
+        out.clear();
+        run.settings.onlyFiles = c.onlyFiles;
+        run.settings.onlyDirs = c.onlyDirs;
+        Walk();
+        EXPECT_EQ(out.size(), c.lines);
+    }
+}
+
+TEST_F(ReportTest, ShellScriptQuotesEveryPath) {
+    env.path = "/opt/it's/stampra";
+    for (const char* name : {"$(touch pwned)", "back`tick`", "dq\"uote", "it's", "new\nline", "100%"})
+        fs.addFile(std::string("top/") + name, Utc(2020, 1, 1, 0, 0, 0));
+    Walk();
+    const std::string prog = "'/opt/it'\\''s/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 -time=01:00:00 ";
+    EXPECT_THAT(out, ElementsAre(prog + "'top/$(touch pwned)'", prog + "'top/back`tick`'", prog + "'top/dq\"uote'",
+                                 prog + "'top/it'\\''s'", prog + "'top/new\nline'", prog + "'top/100%'"));
+}
+
+TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
+    env.rules.shellScriptReport = false;
+    env.path = "C:\\100%\\stampra.exe";
+    fs.addFile("top/50%off.txt", Utc(2020, 1, 1, 0, 0, 0));
+    Walk();
+    EXPECT_THAT(out, ElementsAre("\"C:\\100%%\\stampra.exe\" MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 "
+                                 "-time=01:00:00 \"top/50%%off.txt\""));
+}
+
+TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
+    fs.addFile("top/bad", FILETIME{0x8000000000000001ULL});
+    Walk();
+    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' MODIFIED=  'top/bad'"));
+    EXPECT_EQ(p.mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
+    EXPECT_TRUE(run.failureReported);
+}
+
+TEST(ReportDates, CalendarEdges) {
+    MemPlatform p;  // UTC
+    RunContext run(p);
+    run.settings.shortDateFormat = "yyyy-MM-dd";
+    struct Case {
+        FILETIME t;
+        const char* text;
+    };
+    const Case cases[] = {
+        {FILETIME{1}, "-date=1601-01-01 -time=00:00:00"},
+        {Utc(1700, 2, 28, 23, 59, 59), "-date=1700-02-28 -time=23:59:59"},
+        {Utc(1700, 3, 1, 0, 0, 0), "-date=1700-03-01 -time=00:00:00"},
+        {Utc(2000, 2, 29, 12, 34, 56), "-date=2000-02-29 -time=12:34:56"},
+        {Utc(2000, 12, 31, 23, 0, 0), "-date=2000-12-31 -time=23:00:00"},
+        {Utc(2100, 3, 1, 6, 7, 8), "-date=2100-03-01 -time=06:07:08"},
+        {Utc(1970, 1, 1, 0, 0, 0), "-date=1970-01-01 -time=00:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatReportDate(run, c.t), std::string("-DATEFORMAT=YYYY-MM-DD ") + c.text);
+    }
+}
+
+TEST(ReportHeader, BatchAndShell) {
+    EXPECT_THAT(ReportHeaderLines(false),
+                ElementsAre("@echo off", "rem Generating Stampra Report",
+                            "rem Save this batch file in the target folder and then run it",
+                            "rem The following line controls STAMPRA settings to be applied to all lines in this file",
+                            "set STAMPRA=-QUIET"));
+    const auto sh = ReportHeaderLines(true);
+    EXPECT_EQ(sh.front(), "#!/bin/sh");
+    EXPECT_EQ(sh.back(), "STAMPRA=-QUIET; export STAMPRA");
+}
+
+}  // namespace
+}  // namespace stampra::test
