@@ -1,0 +1,221 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "FilesFixture.h"
+#include "WildcardCases.h"
+#include "platform/posix/Backends.h"
+
+namespace stampra::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
+
+FILETIME FromTimespec(const timespec& ts) {
+    return FILETIME{kUnixEpoch + uint64_t(ts.tv_sec) * 10000000ULL + uint64_t(ts.tv_nsec) / 100};
+}
+
+struct stat Lstat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class TempTree {
+public:
+    TempTree() {
+        std::string pattern = (stdfs::temp_directory_path() / "stampra-files-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        root += '/';
+    }
+    ~TempTree() {
+        // Make everything writable again so it can be removed.
+        std::error_code ec;
+        for (auto it = stdfs::recursive_directory_iterator(root, ec); it != stdfs::recursive_directory_iterator(); ++it)
+            if (!it->is_symlink()) ::chmod(it->path().c_str(), 0755);
+        stdfs::remove_all(root, ec);
+    }
+    void File(const std::string& name, mode_t mode = 0644) {
+        std::ofstream(root + name) << name;
+        ::chmod((root + name).c_str(), mode);
+    }
+    void Folder(const std::string& name) { stdfs::create_directory(root + name); }
+    void Link(const std::string& name, const std::string& target) { stdfs::create_symlink(target, root + name); }
+    std::string root;
+};
+
+// The real file system behind the in-memory console, environment and clock.
+class RealFilesPlatform final : public Platform {
+public:
+    MemPlatform mem;
+    std::unique_ptr<FileSystem> real = posix::makeFileSystem();
+    Console& console() override { return mem.console(); }
+    Environment& env() override { return mem.env(); }
+    FileSystem& files() override { return *real; }
+    Clock& clock() override { return mem.clock(); }
+    SystemFacts& facts() override { return mem.facts(); }
+};
+
+class PosixFileSystemTest : public testing::Test {
+protected:
+    PosixFileSystemTest() {
+        t.File("a.txt");
+        t.File(".hidden");
+        t.File("ro.txt", 0444);
+        t.Folder("sub");
+        t.File("sub/x");
+        t.Link("link-file", "a.txt");
+        t.Link("link-dir", "sub");
+        t.Link("dangling", "nowhere");
+        t.Link("sub/loop", "..");
+        t.File("bad\xff.txt");
+    }
+    std::map<std::string, EntryRecord> List(const std::string& folder, const std::string& pattern, EnumNeeds needs) {
+        std::map<std::string, EntryRecord> out;
+        auto e = fs->enumerate(folder, pattern, needs);
+        if (!e) return out;
+        EntryRecord r;
+        while (e->next(r)) out[r.name] = r;
+        EXPECT_EQ(e->error(), 0u);
+        return out;
+    }
+
+    TempTree t;
+    std::unique_ptr<FileSystem> fs = posix::makeFileSystem();
+};
+
+TEST_F(PosixFileSystemTest, EntryRecords) {
+    auto all = List(t.root, "*.*", EnumNeeds::Times);
+    std::set<std::string> names;
+    for (auto& [n, r] : all) names.insert(n);
+    EXPECT_EQ(names, (std::set<std::string>{".hidden", "a.txt", "bad\xff.txt", "dangling", "link-dir", "link-file",
+                                            "ro.txt", "sub"}));
+    EXPECT_EQ(all["a.txt"].attributes, kAttrArchive);
+    EXPECT_EQ(all[".hidden"].attributes, kAttrArchive | kAttrHidden);
+    EXPECT_EQ(all["ro.txt"].attributes, kAttrArchive | kAttrReadOnly);
+    EXPECT_EQ(all["sub"].attributes, kAttrDirectory);
+    EXPECT_EQ(all["link-file"].attributes, kAttrReparsePoint);
+    EXPECT_EQ(all["link-dir"].attributes, kAttrReparsePoint | kAttrDirectory);
+    EXPECT_EQ(all["dangling"].attributes, kAttrReparsePoint);
+    EXPECT_EQ(all["a.txt"].size, 5u);
+
+    // A link's own times, not its target's.
+    const struct stat link = Lstat(t.root + "link-file");
+    EXPECT_EQ(all["link-file"].lastWriteTime, FromTimespec(link.st_mtim));
+    EXPECT_EQ(all["a.txt"].lastAccessTime, FromTimespec(Lstat(t.root + "a.txt").st_atim));
+    EXPECT_NE(all["a.txt"].creationTime.value, 0u);
+
+    // The folder pass asks for no times.
+    auto kinds = List(t.root, "*", EnumNeeds::KindOnly);
+    EXPECT_EQ(kinds["a.txt"].lastWriteTime.value, 0u);
+    EXPECT_EQ(kinds["sub"].attributes, kAttrDirectory);
+    EXPECT_EQ(kinds["link-dir"].attributes, kAttrReparsePoint | kAttrDirectory);
+}
+
+TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
+    const FILETIME w{kUnixEpoch + 15000000000000000ULL + 1234567}, a{kUnixEpoch + 15500000000000000ULL + 7654321};
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, &a, &w, error));
+    struct stat st = Lstat(t.root + "a.txt");
+    EXPECT_EQ(FromTimespec(st.st_mtim), w);
+    EXPECT_EQ(FromTimespec(st.st_atim), a);
+
+    // Before 1970 as well.
+    const FILETIME old{kUnixEpoch - 3000000000000000ULL + 100};
+    ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, nullptr, nullptr, &old, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim).value, old.value);
+
+    // The reparse variant sets the link's own times and leaves the target alone.
+    const FILETIME linkTime{w.value + 10000000};
+    ASSERT_TRUE(fs->setTimes(t.root + "link-file", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), linkTime);
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
+    ASSERT_TRUE(fs->setTimes(t.root + "dangling", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
+
+    EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
+    EXPECT_EQ(error, uint32_t(ENOENT));
+    EXPECT_FALSE(fs->canSetCreationTime());
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyIsTheOwnerWriteBit) {
+    ::chmod((t.root + "a.txt").c_str(), 0664);
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->setAttributes(t.root + "a.txt", kAttrArchive | kAttrReadOnly, error));
+    EXPECT_EQ(Lstat(t.root + "a.txt").st_mode & 07777, 0464u);
+    ASSERT_TRUE(fs->setAttributes(t.root + "a.txt", kAttrArchive, error));
+    EXPECT_EQ(Lstat(t.root + "a.txt").st_mode & 07777, 0664u);
+    // A link has no permissions of its own; its target is not touched through it.
+    ASSERT_TRUE(fs->setAttributes(t.root + "link-file", kAttrReadOnly, error));
+    EXPECT_EQ(Lstat(t.root + "a.txt").st_mode & 07777, 0664u);
+}
+
+TEST_F(PosixFileSystemTest, FolderIdFollowsLinks) {
+    FolderId sub, viaLink, top;
+    ASSERT_TRUE(fs->folderId(t.root + "sub/", sub));
+    ASSERT_TRUE(fs->folderId(t.root + "link-dir/", viaLink));
+    ASSERT_TRUE(fs->folderId(t.root, top));
+    EXPECT_EQ(sub, viaLink);
+    EXPECT_NE(sub, top);
+    EXPECT_FALSE(fs->folderId(t.root + "nowhere/", top));
+}
+
+TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
+    RealFilesPlatform p;
+    RunContext run(p);
+    run.settings.recurse = true;
+    run.settings.changeFields = kFieldModified;
+    run.settings.folderMode = FolderMode::DirNewest;
+    FILETIME oldest, newest;
+    WalkFolder(run, t.root, "*.*", oldest, newest);
+    std::vector<std::string> lines;
+    for (auto& l : p.mem.memConsole.stdoutLines) lines.push_back(l.substr(t.root.size()));
+    // sub/loop leads back to the top: not entered again, from either way in.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sub/x"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "link-dir/x"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sub/loop"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "bad\xff.txt"), 1);
+    for (auto& l : lines) EXPECT_THAT(l, testing::Not(HasSubstr("loop/"))) << l;
+    EXPECT_EQ(p.mem.memConsole.consoleText, "");
+
+    // The folder step reached the folder through its name: its modified time is its file's.
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim), FromTimespec(Lstat(t.root + "sub/x").st_mtim));
+}
+
+TEST_F(PosixFileSystemTest, NameThatIsNotUtf8ReachesTheSameEntry) {
+    auto all = List(t.root, "bad?.txt", EnumNeeds::Times);
+    ASSERT_EQ(all.size(), 1u);
+    const FILETIME w{kUnixEpoch + 16000000000000000ULL};
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->setTimes(t.root + all.begin()->first, OpenVariant::File, nullptr, nullptr, &w, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "bad\xff.txt").st_mtim), w);
+}
+
+TEST(PosixWildcards, EnumerationAgreesWithTheTable) {
+    TempTree t;
+    for (const WildcardCase& c : kWildcardCases) t.File(c.name);
+    auto fs = posix::makeFileSystem();
+    for (const WildcardCase& c : kWildcardCases) {
+        bool found = false;
+        auto e = fs->enumerate(t.root, c.pattern, EnumNeeds::KindOnly);
+        EntryRecord r;
+        while (e && e->next(r)) found = found || r.name == c.name;
+        EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
+    }
+}
+
+}  // namespace
+}  // namespace stampra::test
+#endif
