@@ -1,0 +1,187 @@
+#ifdef _WIN32
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <set>
+
+#include "FilesFixture.h"
+#include "WildcardCases.h"
+#include "platform/win32/Backends.h"
+#include "platform/win32/PathText.h"
+#include "commandline/Text.h"
+
+namespace stampra::test {
+namespace {
+
+using win32::NarrowPath;
+using win32::WidePath;
+
+// Wine on Linux keeps no creation time it could set, and running as root it opens read-only
+// files for writing all the same.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+class TempTree {
+public:
+    TempTree() {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        root = NarrowPath(base) + "stampra-files-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++counter) + "\\";
+        CreateDirectoryW(WidePath(root).c_str(), nullptr);
+    }
+    ~TempTree() { Remove(root); }
+    bool File(const std::string& name, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+        HANDLE h = CreateFileW(WidePath(root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        DWORD n;
+        WriteFile(h, "data", 4, &n, nullptr);
+        CloseHandle(h);
+        return true;
+    }
+    void Folder(const std::string& name) { CreateDirectoryW(WidePath(root + name).c_str(), nullptr); }
+    std::string root;
+
+private:
+    static void Remove(const std::string& folder) {
+        WIN32_FIND_DATAW d;
+        HANDLE h = FindFirstFileW(WidePath(folder + "*").c_str(), &d);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = NarrowPath(d.cFileName);
+                if (name == "." || name == "..") continue;
+                const std::string path = folder + name;
+                SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+                if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                    Remove(path + "\\");
+                else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveDirectoryW(WidePath(path).c_str());
+                else
+                    DeleteFileW(WidePath(path).c_str());
+            } while (FindNextFileW(h, &d));
+            FindClose(h);
+        }
+        RemoveDirectoryW(WidePath(folder).c_str());
+    }
+    static inline int counter = 0;
+};
+
+std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folder, const std::string& pattern) {
+    std::map<std::string, EntryRecord> out;
+    auto e = fs.enumerate(folder, pattern, EnumNeeds::Times);
+    EntryRecord r;
+    while (e && e->next(r)) out[r.name] = r;
+    if (e) EXPECT_EQ(e->error(), 0u);
+    return out;
+}
+
+TEST(Win32FileSystem, EntryRecordsAndTimes) {
+    TempTree t;
+    auto fs = win32::makeFileSystem();
+    ASSERT_TRUE(t.File("a.txt"));
+    ASSERT_TRUE(t.File("ro.txt", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(t.File("hid.txt", FILE_ATTRIBUTE_HIDDEN));
+    t.Folder("sub");
+    ASSERT_TRUE(t.File("sub\\x"));
+    ASSERT_TRUE(t.File("gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"));  // non-ASCII and a character beyond 16 bits
+
+    auto all = List(*fs, t.root, "*.*");
+    EXPECT_TRUE(all.count("."));  // the enumeration filters nothing; the walker skips these
+    EXPECT_EQ(all["ro.txt"].attributes & kAttrReadOnly, kAttrReadOnly);
+    EXPECT_EQ(all["hid.txt"].attributes & kAttrHidden, kAttrHidden);
+    EXPECT_EQ(all["sub"].attributes & kAttrDirectory, kAttrDirectory);
+    EXPECT_EQ(all["a.txt"].size, 4u);
+    ASSERT_TRUE(all.count("gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"));
+
+    const FILETIME c{130000000000000000ULL + 1234567}, a{131000000000000000ULL}, w{132000000000000000ULL + 7};
+    uint32_t error = 0;
+    for (const char* name : {"a.txt", "gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"}) {
+        ASSERT_TRUE(fs->setTimes(t.root + name, OpenVariant::File, &c, &a, &w, error)) << name << " " << error;
+        const EntryRecord r = List(*fs, t.root, name)[name];
+        if (!UnderWine()) EXPECT_EQ(r.creationTime, c);
+        EXPECT_EQ(r.lastAccessTime, a);
+        EXPECT_EQ(r.lastWriteTime, w);
+    }
+    // A zero time is left as it is.
+    const FILETIME w2{w.value + 10000000};
+    ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &w2, error));
+    if (!UnderWine()) EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].creationTime, c);
+    EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, w2);
+
+    ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w, error)) << error;
+    EXPECT_EQ(List(*fs, t.root, "sub")["sub"].lastWriteTime, w);
+
+    // A read-only file refuses the write open until its bit is cleared.
+    if (!UnderWine()) {
+        EXPECT_FALSE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w, error));
+        EXPECT_EQ(error, uint32_t(ERROR_ACCESS_DENIED));
+    }
+    ASSERT_TRUE(fs->setAttributes(t.root + "ro.txt", all["ro.txt"].attributes & ~kAttrReadOnly, error));
+    EXPECT_TRUE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w, error));
+    ASSERT_TRUE(fs->setAttributes(t.root + "ro.txt", all["ro.txt"].attributes, error));
+    EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].attributes & kAttrReadOnly, kAttrReadOnly);
+
+    EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
+    EXPECT_EQ(error, uint32_t(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(fs->enumerate(t.root + "missing\\", "*.*", EnumNeeds::Times), nullptr);
+
+    FolderId sub, top;
+    ASSERT_TRUE(fs->folderId(t.root + "sub\\", sub));
+    ASSERT_TRUE(fs->folderId(t.root, top));
+    EXPECT_NE(sub, top);
+}
+
+TEST(Win32FileSystem, WalkOfARealTree) {
+    TempTree t;
+    t.Folder("sub");
+    ASSERT_TRUE(t.File("sub\\x.jpg"));
+    ASSERT_TRUE(t.File("y.jpg"));
+    ASSERT_TRUE(t.File("z.txt"));
+    MemPlatform mem;
+    struct P final : Platform {
+        MemPlatform& m;
+        std::unique_ptr<FileSystem> real = win32::makeFileSystem();
+        explicit P(MemPlatform& mm) : m(mm) {}
+        Console& console() override { return m.console(); }
+        Environment& env() override { return m.env(); }
+        FileSystem& files() override { return *real; }
+        Clock& clock() override { return m.clock(); }
+        SystemFacts& facts() override { return m.facts(); }
+    } p(mem);
+    mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    RunContext run(p);
+    run.settings.recurse = true;
+    run.settings.folderMode = FolderMode::DirNewest;
+    FILETIME oldest, newest;
+    WalkFolder(run, t.root, "*.JPG", oldest, newest);
+    EXPECT_THAT(mem.memConsole.stdoutLines,
+                testing::ElementsAre(t.root + "sub\\x.jpg", t.root + "sub - setting date", t.root + "y.jpg"));
+}
+
+TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
+    TempTree t;
+    std::set<std::string> made;
+    for (const WildcardCase& c : kWildcardCases) {
+        // Names that differ only in letter case are one name here.
+        if (made.insert(UpperCase(c.name)).second) ASSERT_TRUE(t.File(c.name)) << c.name;
+    }
+    auto fs = win32::makeFileSystem();
+    for (const WildcardCase& c : kWildcardCases) {
+        bool found = false;
+        auto e = fs->enumerate(t.root, c.pattern, EnumNeeds::KindOnly);
+        EntryRecord r;
+        while (e && e->next(r)) found = found || UpperCase(r.name) == UpperCase(c.name);
+        EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
+    }
+}
+
+TEST(Win32PathText, RoundTripIsLossless) {
+    const std::wstring samples[] = {L"plain", L"gr\u00fc\u00df", std::wstring(L"pic\xD83D\xDCF7"),
+                                    std::wstring(L"lone\xD800x"), std::wstring(L"low\xDC00"), std::wstring(L"\xDBFF")};
+    for (const std::wstring& w : samples) EXPECT_EQ(WidePath(NarrowPath(w)), w);
+}
+
+}  // namespace
+}  // namespace stampra::test
+#endif
