@@ -1,6 +1,5 @@
 #include "files/Report.h"
 
-#include <cstdio>
 
 namespace stampra {
 namespace {
@@ -44,6 +43,13 @@ bool SplitFileTime(FILETIME t, SYSTEMTIME& st) {
     st.wSecond = static_cast<uint16_t>(seconds % 60);
     st.wMilliseconds = static_cast<uint16_t>(rest % kTicksPerSecond / 10000);
     return true;
+}
+
+// A number with leading zeros to the width (every line has six of them).
+void AppendDigits(std::string& out, unsigned value, int width) {
+    char digits[8];
+    for (int k = width - 1; k >= 0; --k, value /= 10) digits[k] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<size_t>(width));
 }
 
 // Separators that survive both the script's shell and the reading side's number scan.
@@ -95,27 +101,6 @@ DateLayout LayoutOf(const std::string& pattern, const std::string& dateSeparator
     return layout;
 }
 
-std::string Quoted(const std::string& text, bool shellScript) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    if (shellScript) {
-        out += '\'';
-        for (char c : text) {
-            if (c == '\'') out += "'\\''";
-            else out += c;
-        }
-        out += '\'';
-    } else {
-        out += '"';
-        for (char c : text) {
-            if (c == '%') out += "%%";
-            else out += c;
-        }
-        out += '"';
-    }
-    return out;
-}
-
 std::string ShortDatePattern(RunContext& run) {
     if (!run.settings.shortDateFormat.empty()) return run.settings.shortDateFormat;
     std::string system = run.platform.clock().shortDateFormat();
@@ -135,64 +120,100 @@ std::vector<std::string> ReportHeaderLines(bool shellScript) {
             "set STAMPRA=-QUIET"};
 }
 
-std::string FormatReportDate(RunContext& run, FILETIME time) {
-    SYSTEMTIME utc, local;
-    if (!SplitFileTime(time, utc)) {
-        run.reportError("FileTimeToSystemTime", run.platform.env().invalidParameterCode());
-        return {};
-    }
+DateReport::DateReport(RunContext& run) : run_(run) {
+    Environment& env = run.platform.env();
     Clock& clock = run.platform.clock();
-    uint32_t error = 0;
-    // The zone rule in force at that date: the restoring run converts back with the same rule.
-    if (!clock.utcToLocal(utc, local, error)) {
-        run.reportError("SystemTimeToTzSpecificLocalTime", error);
-        return {};
-    }
+    shellScript_ = env.pathRules().shellScriptReport;
+    program_ = quoted(env.programPath());
     std::string dateSep = clock.dateSeparator();
     if (!SafeSeparator(dateSep, "/.-")) dateSep = "/";
-    std::string timeSep = clock.timeSeparator();
-    if (!SafeSeparator(timeSep, ":.-")) timeSep = ":";
+    timeSeparator_ = clock.timeSeparator();
+    if (!SafeSeparator(timeSeparator_, ":.-")) timeSeparator_ = ":";
     const DateLayout layout = LayoutOf(ShortDatePattern(run), dateSep);
-
-    std::string order, date;
-    char number[8];
+    order_ = "-DATEFORMAT=";
     for (int k = 0; k < 3; ++k) {
-        if (k > 0) {
-            order += layout.separators[k - 1];
-            date += layout.separators[k - 1];
-        }
-        switch (layout.order[k]) {
-            case 'D': order += "DD"; std::snprintf(number, sizeof number, "%02u", unsigned{local.wDay}); break;
-            case 'M': order += "MM"; std::snprintf(number, sizeof number, "%02u", unsigned{local.wMonth}); break;
-            default: order += "YYYY"; std::snprintf(number, sizeof number, "%04u", unsigned{local.wYear}); break;
-        }
-        date += number;
+        fields_[k] = layout.order[k];
+        if (k > 0) order_ += separators_[k - 1] = layout.separators[k - 1];
+        order_ += fields_[k] == 'D' ? "DD" : fields_[k] == 'M' ? "MM" : "YYYY";
     }
-    char clockText[32];
-    std::snprintf(clockText, sizeof clockText, "%02u%s%02u%s%02u", unsigned{local.wHour}, timeSep.c_str(),
-                  unsigned{local.wMinute}, timeSep.c_str(), unsigned{local.wSecond});
-    return "-DATEFORMAT=" + order + " -date=" + date + " -time=" + clockText;
+    order_ += " -date=";
 }
 
-void ReportEntry(RunContext& run, const std::string& entryPath, const EntryRecord& entry) {
-    const RunSettings& s = run.settings;
-    const bool folder = entry.isDirectory();
+std::string DateReport::quoted(const std::string& text) const {
+    std::string out;
+    out.reserve(text.size() + 2);
+    if (shellScript_) {
+        // Single quotes take everything literally; a quote itself is closed, escaped, reopened.
+        out += '\'';
+        for (char c : text) {
+            if (c == '\'') out += "'\\''";
+            else out += c;
+        }
+        out += '\'';
+    } else {
+        out += '"';
+        for (char c : text) {
+            if (c == '%') out += "%%";
+            else out += c;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+std::string DateReport::date(FILETIME time) {
+    SYSTEMTIME utc, local;
+    if (!SplitFileTime(time, utc)) {
+        run_.reportError("FileTimeToSystemTime", run_.platform.env().invalidParameterCode());
+        return {};
+    }
+    uint32_t error = 0;
+    // The zone rule in force at that date: the restoring run converts back with the same rule.
+    if (!run_.platform.clock().utcToLocal(utc, local, error)) {
+        run_.reportError("SystemTimeToTzSpecificLocalTime", error);
+        return {};
+    }
+    std::string text = order_;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) text += separators_[k - 1];
+        switch (fields_[k]) {
+            case 'D': AppendDigits(text, local.wDay, 2); break;
+            case 'M': AppendDigits(text, local.wMonth, 2); break;
+            default: AppendDigits(text, local.wYear, 4); break;
+        }
+    }
+    text += " -time=";
+    AppendDigits(text, local.wHour, 2);
+    text += timeSeparator_;
+    AppendDigits(text, local.wMinute, 2);
+    text += timeSeparator_;
+    AppendDigits(text, local.wSecond, 2);
+    return text;
+}
+
+void DateReport::entry(const std::string& entryPath, const EntryRecord& record) {
+    const RunSettings& s = run_.settings;
+    const bool folder = record.isDirectory();
     if (s.onlyFiles != s.onlyDirs && (folder ? s.onlyFiles : s.onlyDirs)) return;
 
-    const bool shellScript = run.platform.env().pathRules().shellScriptReport;
-    const std::string program = Quoted(run.platform.env().programPath(), shellScript);
-    const std::string path = Quoted(entryPath, shellScript);
+    const std::string path = quoted(entryPath);
     struct Field {
         int32_t bit;
         const char* keyword;
         FILETIME time;
     };
-    const Field fields[] = {{kFieldModified, "MODIFIED=", entry.lastWriteTime},
-                            {kFieldCreation, "CREATION=", entry.creationTime},
-                            {kFieldLastAccess, "LASTACCESS=", entry.lastAccessTime}};
+    const Field fields[] = {{kFieldModified, " MODIFIED= ", record.lastWriteTime},
+                            {kFieldCreation, " CREATION= ", record.creationTime},
+                            {kFieldLastAccess, " LASTACCESS= ", record.lastAccessTime}};
+    std::string line;
     for (const Field& f : fields) {
         if (!(s.changeFields & f.bit)) continue;
-        run.stdoutLine(program + " " + f.keyword + " " + FormatReportDate(run, f.time) + " " + path);
+        line = program_;
+        line += f.keyword;
+        line += date(f.time);
+        line += ' ';
+        line += path;
+        run_.stdoutLine(line);
     }
 }
 

@@ -11,11 +11,31 @@ namespace stampra {
 // The lines that open the report: a .BAT file, or an sh script where the platform wants one.
 std::vector<std::string> ReportHeaderLines(bool shellScript);
 
-// The report lines of one entry, one per selected date field.
-void ReportEntry(RunContext& run, const std::string& entryPath, const EntryRecord& entry);
+// The report of one walk: what every line shares (the program, the date layout) is settled
+// once, as the run's settings no longer change.
+class DateReport {
+public:
+    explicit DateReport(RunContext& run);
 
-// "-DATEFORMAT=<order> -date=<date> -time=<time>" for a UTC file time, written as the local
-// time of that date; empty after a failed conversion (reported).
-std::string FormatReportDate(RunContext& run, FILETIME time);
+    // The report lines of one entry, one per selected date field.
+    void entry(const std::string& entryPath, const EntryRecord& record);
+
+    // "-DATEFORMAT=<order> -date=<date> -time=<time>" for a UTC file time, written as the
+    // local time of that date; empty after a failed conversion (reported).
+    std::string date(FILETIME time);
+
+private:
+    std::string quoted(const std::string& text) const;
+
+    RunContext& run_;
+    bool shellScript_;
+    std::string program_;     // quoted
+    std::string order_;       // "-DATEFORMAT=DD/MM/YYYY -date="
+    char fields_[3];          // 'D', 'M', 'Y' in the pattern's order
+    std::string separators_[2];
+    std::string timeSeparator_;
+};
+
+inline std::string FormatReportDate(RunContext& run, FILETIME time) { return DateReport(run).date(time); }
 
 }  // namespace stampra

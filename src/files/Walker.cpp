@@ -1,6 +1,7 @@
 #include "files/Walker.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "commandline/Text.h"
@@ -30,10 +31,16 @@ struct Level {
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
+// Whole names, letter case ignored. ASCII names are compared in place: this runs for every entry.
 bool InList(const std::vector<std::string>& list, const std::string& name) {
     if (list.empty()) return false;
-    const std::string upper = UpperCase(name);
-    return std::find(list.begin(), list.end(), upper) != list.end();
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) return std::find(list.begin(), list.end(), UpperCase(name)) != list.end();
+    return std::any_of(list.begin(), list.end(), [&](const std::string& item) {
+        return item.size() == name.size() && std::equal(name.begin(), name.end(), item.begin(), [](char a, char b) {
+                   return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
+               });
+    });
 }
 
 class Walk {
@@ -129,7 +136,8 @@ private:
             if (!report && !s_.quiet) run_.stdoutLine(path_);
             if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) continue;
             if (report) {
-                ReportEntry(run_, path_, entry_);
+                if (!report_) report_.emplace(run_);
+                report_->entry(path_, entry_);
             } else if (mode == FolderMode::Normal) {
                 ChangeEntryDates(run_, path_, entry_);
             }
@@ -150,6 +158,7 @@ private:
     std::string path_;        // the folder or entry in hand
     EntryRecord entry_;       // the record of the entry in hand
     std::vector<Level> levels_;
+    std::optional<DateReport> report_;
 };
 
 }  // namespace

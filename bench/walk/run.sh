@@ -1,0 +1,45 @@
+#!/bin/sh
+# The walk benchmarks: the program against the reference program on the same generated tree, in
+# the same run, and peak memory at 1,000 against 100,000 files.
+#   cmake --preset bench && cmake --build build/bench -j2 --target stampra walk_reference walk_driver
+#   sh bench/walk/run.sh build/bench [work folder]
+# Prints hyperfine's tables, the ratio of the means for each job and the peak resident sizes.
+set -eu
+build=$(cd "$1" && pwd)
+work=${2:-${TMPDIR:-/tmp}/stampra-walk-bench}
+stampra=$build/stampra
+reference=$build/bench/walk_reference
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$work"
+export TZ=Europe/Berlin STAMPRA=
+
+sh "$here/make_tree.sh" "$work/big" 1000 100
+sh "$here/make_tree.sh" "$work/small" 10 100
+
+ratio() {  # ratio <name> <program command> <reference command> [prepare]
+    name=$1
+    hyperfine --warmup 1 --runs 5 ${4:+--prepare "$4"} --export-json "$work/$name.json" \
+        -n stampra "$2" -n reference "$3"
+    python3 - "$work/$name.json" "$name" <<'PY'
+import json, sys
+r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+print(f"{sys.argv[2]}: stampra {r['stampra']:.3f} s, reference {r['reference']:.3f} s, ratio {r['stampra'] / r['reference']:.2f} (target <= 1.3)")
+PY
+}
+
+# hour=10 changes every file once; the prepare step dates them back so every run has the work.
+reset="find $work/big -type f -exec touch -m -d '2020-01-15 03:30:00' {} +"
+cd "$work/big"
+ratio hour10 "$stampra -R -QUIET hour=10" "$reference settime ." "$reset"
+ratio report "$stampra -R -REPORT > /dev/null" "$reference report . > /dev/null"
+ratio dirfix "$stampra -R -QUIET -DIRFIX" "$reference dirfix ."
+
+peak() {  # peak <folder> <args...>: the peak resident size in KiB
+    folder=$1; shift
+    (cd "$folder" && /usr/bin/time -f %M "$stampra" "$@" 2>&1 >/dev/null | tail -n 1)
+}
+for job in "-R -QUIET hour=10" "-R -REPORT" "-R -QUIET -DIRFIX"; do
+    small=$(peak "$work/small" $job)
+    big=$(peak "$work/big" $job)
+    echo "peak memory $job: 1,000 files $small KiB, 100,000 files $big KiB, difference $((big - small)) KiB (target < 1024)"
+done
