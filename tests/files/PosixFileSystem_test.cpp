@@ -147,6 +147,11 @@ TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
 
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(error, uint32_t(ENOENT));
+    // Nothing to set still finds out that the entry is not there.
+    error = 0;
+    EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::Folder, nullptr, nullptr, nullptr, error));
+    EXPECT_EQ(error, uint32_t(ENOENT));
+    EXPECT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, nullptr, nullptr, nullptr, error));
     EXPECT_FALSE(fs->canSetCreationTime());
 }
 
@@ -201,6 +206,30 @@ TEST_F(PosixFileSystemTest, NameThatIsNotUtf8ReachesTheSameEntry) {
     uint32_t error = 0;
     ASSERT_TRUE(fs->setTimes(t.root + all.begin()->first, OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(FromTimespec(Lstat(t.root + "bad\xff.txt").st_mtim), w);
+}
+
+// Deeper than any path the system accepts: the walk goes as far as paths reach and ends.
+TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
+    TempTree t;
+    int fd = ::open(t.root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(child, 0);
+        fd = child;
+    }
+    ::close(fd);
+    RealFilesPlatform p;
+    RunContext run(p);
+    run.settings.recurse = true;
+    run.settings.folderMode = FolderMode::DirFix;
+    FILETIME oldest, newest;
+    WalkFolder(run, t.root, "*.*", oldest, newest);
+    EXPECT_GT(p.mem.memConsole.stdoutLines.size(), 1000u);
+    // What the destructor cannot remove by path, the system's rm removes by descriptor.
+    EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);
 }
 
 TEST(PosixWildcards, EnumerationAgreesWithTheTable) {

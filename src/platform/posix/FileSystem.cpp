@@ -140,7 +140,13 @@ public:
         struct timespec ts[2];
         ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
         ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
-        if (::utimensat(AT_FDCWD, PathOrDot(path), ts, ownTimes ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        const int flags = ownTimes ? AT_SYMLINK_NOFOLLOW : 0;
+        // With nothing to set the call would not look at the path; an entry that is not there
+        // is reported all the same, as the open of the other platform does.
+        struct stat st;
+        const bool nothing = ts[0].tv_nsec == UTIME_OMIT && ts[1].tv_nsec == UTIME_OMIT;
+        if (nothing ? ::fstatat(AT_FDCWD, PathOrDot(path), &st, flags) != 0
+                    : ::utimensat(AT_FDCWD, PathOrDot(path), ts, flags) != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
         }
