@@ -159,6 +159,44 @@ TEST(Win32FileSystem, WalkOfARealTree) {
                 testing::ElementsAre(t.root + "sub\\x.jpg", t.root + "sub - setting date", t.root + "y.jpg"));
 }
 
+TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
+    TempTree t;
+    t.Folder("sub");
+    ASSERT_TRUE(t.File("sub\\x.txt"));
+    ASSERT_TRUE(t.File("a.txt"));
+    const DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (!CreateSymbolicLinkW(WidePath(t.root + "link-file").c_str(), L"a.txt", unprivileged) ||
+        !CreateSymbolicLinkW(WidePath(t.root + "sub\\up").c_str(), WidePath(t.root).c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | unprivileged)) {
+        GTEST_SKIP() << "no symbolic links here: " << GetLastError();
+    }
+    auto fs = win32::makeFileSystem();
+    auto all = List(*fs, t.root, "*");
+    if (!all.count("link-file")) GTEST_SKIP() << "links are made but not listed here (Wine)";
+    EXPECT_EQ(all["link-file"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint);
+    auto inSub = List(*fs, t.root + "sub\\", "*");
+    EXPECT_EQ(inSub["up"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
+
+    MemPlatform mem;
+    mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    struct P final : Platform {
+        MemPlatform& m;
+        std::unique_ptr<FileSystem> real = win32::makeFileSystem();
+        explicit P(MemPlatform& mm) : m(mm) {}
+        Console& console() override { return m.console(); }
+        Environment& env() override { return m.env(); }
+        FileSystem& files() override { return *real; }
+        Clock& clock() override { return m.clock(); }
+        SystemFacts& facts() override { return m.facts(); }
+    } p(mem);
+    RunContext run(p);
+    run.settings.recurse = true;
+    FILETIME oldest, newest;
+    WalkFolder(run, t.root, "*.txt", oldest, newest);
+    // The link back up is not walked again.
+    EXPECT_THAT(mem.memConsole.stdoutLines, testing::ElementsAre(t.root + "sub\\x.txt", t.root + "a.txt"));
+}
+
 TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
     TempTree t;
     std::set<std::string> made;
