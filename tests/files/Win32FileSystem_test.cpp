@@ -67,6 +67,19 @@ private:
     static inline int counter = 0;
 };
 
+// The real file system behind the in-memory console, environment (with Windows paths) and clock.
+class RealFilesPlatform final : public Platform {
+public:
+    RealFilesPlatform() { mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false}; }
+    MemPlatform mem;
+    std::unique_ptr<FileSystem> real = win32::makeFileSystem();
+    Console& console() override { return mem.console(); }
+    Environment& env() override { return mem.env(); }
+    FileSystem& files() override { return *real; }
+    Clock& clock() override { return mem.clock(); }
+    SystemFacts& facts() override { return mem.facts(); }
+};
+
 std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folder, const std::string& pattern) {
     std::map<std::string, EntryRecord> out;
     auto e = fs.enumerate(folder, pattern, EnumNeeds::Times);
@@ -138,18 +151,8 @@ TEST(Win32FileSystem, WalkOfARealTree) {
     ASSERT_TRUE(t.File("sub\\x.jpg"));
     ASSERT_TRUE(t.File("y.jpg"));
     ASSERT_TRUE(t.File("z.txt"));
-    MemPlatform mem;
-    struct P final : Platform {
-        MemPlatform& m;
-        std::unique_ptr<FileSystem> real = win32::makeFileSystem();
-        explicit P(MemPlatform& mm) : m(mm) {}
-        Console& console() override { return m.console(); }
-        Environment& env() override { return m.env(); }
-        FileSystem& files() override { return *real; }
-        Clock& clock() override { return m.clock(); }
-        SystemFacts& facts() override { return m.facts(); }
-    } p(mem);
-    mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    RealFilesPlatform p;
+    MemPlatform& mem = p.mem;
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.folderMode = FolderMode::DirNewest;
@@ -177,18 +180,8 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     auto inSub = List(*fs, t.root + "sub\\", "*");
     EXPECT_EQ(inSub["up"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
 
-    MemPlatform mem;
-    mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
-    struct P final : Platform {
-        MemPlatform& m;
-        std::unique_ptr<FileSystem> real = win32::makeFileSystem();
-        explicit P(MemPlatform& mm) : m(mm) {}
-        Console& console() override { return m.console(); }
-        Environment& env() override { return m.env(); }
-        FileSystem& files() override { return *real; }
-        Clock& clock() override { return m.clock(); }
-        SystemFacts& facts() override { return m.facts(); }
-    } p(mem);
+    RealFilesPlatform p;
+    MemPlatform& mem = p.mem;
     RunContext run(p);
     run.settings.recurse = true;
     FILETIME oldest, newest;

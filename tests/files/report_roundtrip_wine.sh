@@ -5,6 +5,7 @@
 # option variable of the restoring run.
 # Usage: report_roundtrip_wine.sh <wine runner> <stampra.exe>
 set -eu
+. "$(dirname "$0")/roundtrip_common.sh"
 runner=$1
 prog=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export TZ=Europe/Berlin
@@ -12,24 +13,9 @@ work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 unset STAMPRA || true
 tree="$work/tree"
-mkdir -p "$tree/sub"
-
-set -- "a.txt" "sub/\$(touch pwned)" "sub/it's" "sub/back\`q\`" "sub/100%" "sub/%PATH%x" "sub/semi;colon&amp" \
-    "sub/caret^x" "sub/ro.txt"
-dates="2015-01-15T13:14:15 2015-07-01T00:30:59 2016-03-27T01:59:59 2016-03-27T03:00:00 2016-10-30T01:59:00
-2016-10-30T03:00:01 1999-12-31T23:59:59 2038-02-01T12:00:00 2020-02-29T23:00:00"
-i=0
-for name in "$@"; do
-    i=$((i + 1))
-    d=$(echo $dates | cut -d' ' -f$i | tr T ' ')
-    printf x > "$tree/$name"
-    touch -m -d "$d" "$tree/$name"
-done
-chmod a-w "$tree/sub/ro.txt"
-
-snapshot() { (cd "$tree" && find . -type f -exec stat -c '%Y %n' {} + | sort); }
-expected=$(snapshot)
-fail() { echo "FAIL: $*" >&2; exit 1; }
+make_tree "$tree" "a.txt" "sub/\$(touch pwned)" "sub/it's" "sub/back\`q\`" "sub/100%" "sub/%PATH%x" \
+    "sub/semi;colon&amp" "sub/caret^x" "sub/ro.txt"
+expected=$(snapshot "$tree")
 
 (cd "$tree" && "$runner" "$prog" -R -READONLY -REPORT > "$work/restore.bat") || fail "report run ended with $?"
 if [ "$(head -n 1 "$work/restore.bat" | tr -d '\r')" != "@echo off" ]; then
@@ -39,14 +25,9 @@ fi
 cp "$work/restore.bat" "$tree/restore.bat"
 
 restore_and_check() {  # restore_and_check <what>
-    (cd "$tree" && find . -type f ! -name restore.bat -exec touch -m -d '2001-01-01 00:00:00' {} +)
+    scramble "$tree"
     (cd "$tree" && "$runner" cmd /c restore.bat) > "$work/restore.out" 2>&1 || fail "$1: cmd ended with $?"
-    actual=$(snapshot | grep -v restore.bat)
-    if [ "$actual" != "$expected" ]; then
-        printf 'expected:\n%s\nactual:\n%s\n' "$expected" "$actual" >&2
-        fail "$1: dates not restored"
-    fi
-    [ ! -e "$tree/pwned" ] && [ ! -e "$tree/sub/pwned" ] || fail "$1: a name was run as a command"
+    check_restored "$tree" "$expected" "$1"
 }
 restore_and_check "plain"
 STAMPRA='-DATEFORMAT=Y/M/D' restore_and_check "other date order"
