@@ -205,11 +205,14 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const Field fields[] = {{kFieldModified, " MODIFIED= ", record.lastWriteTime},
                             {kFieldCreation, " CREATION= ", record.creationTime},
                             {kFieldLastAccess, " LASTACCESS= ", record.lastAccessTime}};
+    // The restoring run passes over read-only files unless told otherwise.
+    const bool readOnlyFile = !folder && (record.attributes & kAttrReadOnly);
     std::string line;
     for (const Field& f : fields) {
         if (!(s.changeFields & f.bit)) continue;
         line = program_;
         line += f.keyword;
+        if (readOnlyFile) line += "-READONLY ";
         line += date(f.time);
         line += ' ';
         line += path;

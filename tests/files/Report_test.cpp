@@ -122,16 +122,17 @@ TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
 
 TEST_F(ReportTest, FieldsInOrderAndFolderEntriesFilteredByOnlyFilesOrOnlyDirs) {
     fs.addFile("top/f", Utc(2001, 1, 1, 0, 0, 0), Utc(2002, 1, 1, 0, 0, 0), Utc(2003, 1, 1, 0, 0, 0), kAttrReadOnly);
-    fs.addFolder("top/d");
+    fs.addFolder("top/d").record.lastWriteTime = Utc(2001, 1, 1, 0, 0, 0);
     run.settings.changeFields = kFieldModified | kFieldCreation | kFieldLastAccess;
     run.settings.quiet = true;
     run.settings.preview = true;
     Walk();
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_THAT(out[0], testing::HasSubstr("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001"));
-    EXPECT_THAT(out[1], testing::HasSubstr("CREATION= -DATEFORMAT=DD.MM.YYYY -date=01.01.2002"));
-    EXPECT_THAT(out[2], testing::HasSubstr("LASTACCESS= -DATEFORMAT=DD.MM.YYYY -date=01.01.2003"));
-    EXPECT_THAT(out[3], testing::EndsWith("'top/d'"));
+    // A read-only file's lines say so, or the restoring run would pass over it.
+    EXPECT_THAT(out[0], testing::HasSubstr("MODIFIED= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2001"));
+    EXPECT_THAT(out[1], testing::HasSubstr("CREATION= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2002"));
+    EXPECT_THAT(out[2], testing::HasSubstr("LASTACCESS= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2003"));
+    EXPECT_THAT(out[3], testing::EndsWith("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00 'top/d'"));
 
     struct Case {
         bool onlyFiles, onlyDirs;
