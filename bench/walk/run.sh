@@ -16,6 +16,13 @@ export TZ=Europe/Berlin STAMPRA=
 sh "$here/make_tree.sh" "$work/big" 1000 100
 sh "$here/make_tree.sh" "$work/small" 10 100
 
+# The comparison means something only when the program does the whole job.
+lines=$(cd "$work/big" && "$stampra" -R -REPORT | grep -c 'MODIFIED=' || true)
+if [ "$lines" -lt 101000 ]; then
+    echo "stampra -R -REPORT wrote $lines entry lines, not 101000: the program does not walk the tree yet" >&2
+    exit 1
+fi
+
 ratio() {  # ratio <name> <program command> <reference command> [prepare]
     name=$1
     hyperfine --warmup 1 --runs 5 ${4:+--prepare "$4"} --export-json "$work/$name.json" \
