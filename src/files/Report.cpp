@@ -109,17 +109,6 @@ std::string ShortDatePattern(RunContext& run) {
 
 }  // namespace
 
-std::vector<std::string> ReportHeaderLines(bool shellScript) {
-    if (shellScript) {
-        return {"#!/bin/sh", "# Generating Stampra Report", "# Save this batch file in the target folder and then run it",
-                "# The following line controls STAMPRA settings to be applied to all lines in this file",
-                "STAMPRA=-QUIET; export STAMPRA"};
-    }
-    return {"@echo off", "rem Generating Stampra Report", "rem Save this batch file in the target folder and then run it",
-            "rem The following line controls STAMPRA settings to be applied to all lines in this file",
-            "set STAMPRA=-QUIET"};
-}
-
 DateReport::DateReport(RunContext& run) : run_(run) {
     Environment& env = run.platform.env();
     Clock& clock = run.platform.clock();

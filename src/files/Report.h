@@ -2,14 +2,10 @@
 // dates it has now.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "driver/RunContext.h"
 
 namespace stampra {
-
-// The lines that open the report: a .BAT file, or an sh script where the platform wants one.
-std::vector<std::string> ReportHeaderLines(bool shellScript);
 
 // The report of one walk: what every line shares (the program, the date layout) is settled
 // once, as the run's settings no longer change.

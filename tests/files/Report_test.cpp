@@ -196,16 +196,5 @@ TEST(ReportDates, CalendarEdges) {
     }
 }
 
-TEST(ReportHeader, BatchAndShell) {
-    EXPECT_THAT(ReportHeaderLines(false),
-                ElementsAre("@echo off", "rem Generating Stampra Report",
-                            "rem Save this batch file in the target folder and then run it",
-                            "rem The following line controls STAMPRA settings to be applied to all lines in this file",
-                            "set STAMPRA=-QUIET"));
-    const auto sh = ReportHeaderLines(true);
-    EXPECT_EQ(sh.front(), "#!/bin/sh");
-    EXPECT_EQ(sh.back(), "STAMPRA=-QUIET; export STAMPRA");
-}
-
 }  // namespace
 }  // namespace stampra::test
