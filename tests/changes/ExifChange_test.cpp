@@ -283,6 +283,15 @@ TEST(TChangeToExifDate, ReadsImagesOnDisk) {
     EXPECT_EQ(st, kOld);
     EXPECT_NE(p.memConsole.consoleText.find("Error with LoadFromGraphic - "), std::string::npos);
     EXPECT_NE(p.memConsole.consoleText.find("\nError with LoadFromGraphic - system error 2\n"), std::string::npos);
+#ifdef _WIN32
+    // Readers share the file with readers only: one that someone is writing is not read.
+    {
+        std::ofstream writer(image, std::ios::binary | std::ios::app);
+        p.memConsole.consoleText.clear();
+        EXPECT_FALSE(RunList(run, utf8(image), st));
+        EXPECT_EQ(p.memConsole.consoleText, "Error with LoadFromGraphic - system error 32\n\n");  // sharing violation
+    }
+#endif
     fs::remove_all(dir);
 }
 
