@@ -1,6 +1,7 @@
 // The clock, time zones and the user's date format through kernel32.
 #include <windows.h>
 
+#include "changes/TimeConvert.h"
 #include "platform/win32/Backends.h"
 
 namespace stampra::win32 {
@@ -47,7 +48,10 @@ public:
         return FromWin(now);
     }
 
+    // Dates are checked here first: Wine's conversions take 29 February of any year, where
+    // Windows rejects it in common years.
     bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
+        if (!valid(utc, error)) return false;
         const ::SYSTEMTIME in = ToWin(utc);
         ::SYSTEMTIME out;
         if (!SystemTimeToTzSpecificLocalTime(nullptr, &in, &out)) return fail(error);
@@ -56,6 +60,7 @@ public:
     }
 
     bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
+        if (!valid(local, error)) return false;
         const ::SYSTEMTIME in = ToWin(local);
         ::SYSTEMTIME out;
         if (!TzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return fail(error);
@@ -76,6 +81,12 @@ public:
     std::string timeSeparator() override { return LocaleText(LOCALE_STIME); }
 
 private:
+    static bool valid(const SYSTEMTIME& st, uint32_t& error) {
+        FILETIME unused;
+        if (SystemTimeToFileTime(st, unused)) return true;
+        error = ERROR_INVALID_PARAMETER;
+        return false;
+    }
     static bool fail(uint32_t& error) {
         error = GetLastError();
         return false;
