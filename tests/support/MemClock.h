@@ -16,8 +16,12 @@ public:
     bool failUtcToLocal = false;
     bool failLocalToUtc = false;
     uint32_t failCode = 87;
+    int localNowCalls = 0;
 
-    SYSTEMTIME localNow() override { return now; }
+    SYSTEMTIME localNow() override {
+        ++localNowCalls;
+        return now;
+    }
     FILETIME utcNow() override {
         FILETIME local;
         SystemTimeToFileTime(now, local);
