@@ -44,6 +44,31 @@ TEST(TimeConvert, RoundTripKeepsMillisecondsAndDropsFinerTicks) {
     }
 }
 
+TEST(TimeConvert, EveryDayOfTheRangeFollowsTheOneBefore) {
+    SYSTEMTIME previous;
+    ASSERT_TRUE(FileTimeToSystemTime(FILETIME{0}, previous));
+    const uint64_t lastDay = 0x7FFFFFFFFFFFFFFF / kTicksPerDay;
+    for (uint64_t day = 1; day <= lastDay; ++day) {
+        SYSTEMTIME st;
+        ASSERT_TRUE(FileTimeToSystemTime(FILETIME{day * kTicksPerDay}, st));
+        const bool newMonth = previous.wDay == DaysInMonth(previous.wYear, previous.wMonth);
+        const bool newYear = newMonth && previous.wMonth == 12;
+        const SYSTEMTIME expected{static_cast<uint16_t>(previous.wYear + (newYear ? 1 : 0)),
+                                  static_cast<uint16_t>(newYear ? 1 : newMonth ? previous.wMonth + 1 : previous.wMonth),
+                                  static_cast<uint16_t>((previous.wDayOfWeek + 1) % 7),
+                                  static_cast<uint16_t>(newMonth ? 1 : previous.wDay + 1),
+                                  0, 0, 0, 0};
+        ASSERT_EQ(st, expected) << "day " << day;
+        FILETIME back;
+        if (st.wYear <= 30827) {
+            ASSERT_TRUE(SystemTimeToFileTime(st, back)) << "day " << day;
+            ASSERT_EQ(back.value, day * kTicksPerDay) << "day " << day;
+        }
+        previous = st;
+    }
+    EXPECT_EQ(previous, (SYSTEMTIME{30828, 9, 4, 14, 0, 0, 0, 0}));
+}
+
 TEST(TimeConvert, InvalidBrokenDownTimesAreRejected) {
     const SYSTEMTIME rejected[] = {
         Date(2015, 4, 31),  Date(2015, 2, 29), Date(1900, 2, 29), Date(2016, 2, 30),

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "changes/TimeConvert.h"
 #include "platform/posix/Backends.h"
@@ -64,6 +65,37 @@ bool OffsetAt(int64_t t, int64_t& offset) {
     return true;
 }
 
+// Offsets by the hour, remembered: the pipeline converts every date field of every entry twice,
+// and the C library's conversion costs about as much as the system call that writes the dates.
+// An hour whose first and last second share an offset has that offset throughout (no zone
+// changes its offset twice within an hour); an hour with a change is always asked afresh.
+class ZoneOffsets {
+public:
+    bool at(int64_t t, int64_t& offset) {
+        const int64_t hour = (t >= 0 ? t : t - kHour + 1) / kHour;
+        Slot& slot = slots_[static_cast<uint64_t>(hour) % kSlots];
+        if (!slot.used || slot.hour != hour) {
+            int64_t first = 0, last = 0;
+            if (!OffsetAt(hour * kHour, first) || !OffsetAt(hour * kHour + kHour - 1, last)) return false;
+            slot = Slot{true, first != last, hour, first};
+        }
+        if (slot.changing) return OffsetAt(t, offset);
+        offset = slot.offset;
+        return true;
+    }
+
+private:
+    static constexpr int64_t kHour = 3600;
+    static constexpr size_t kSlots = 4096;
+    struct Slot {
+        bool used = false;
+        bool changing = false;
+        int64_t hour = 0;
+        int64_t offset = 0;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // Whole seconds since 1970 of a valid broken-down time read as UTC.
 bool ToUnixSeconds(const SYSTEMTIME& st, int64_t& seconds) {
     FILETIME ft;
@@ -100,7 +132,7 @@ public:
 
     bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
         int64_t t = 0, offset = 0;
-        if (!ToUnixSeconds(utc, t) || !OffsetAt(t, offset) || !FromUnixSeconds(t + offset, utc.wMilliseconds, local))
+        if (!ToUnixSeconds(utc, t) || !offsets_.at(t, offset) || !FromUnixSeconds(t + offset, utc.wMilliseconds, local))
             return fail(error);
         return true;
     }
@@ -110,16 +142,18 @@ public:
     // offset. In an overlap (a time that occurs twice) the earlier instant is taken.
     bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
         int64_t wall = 0, before = 0, after = 0;
-        if (!ToUnixSeconds(local, wall) || !OffsetAt(wall - kSecondsPerDay, before) ||
-            !OffsetAt(wall + kSecondsPerDay, after))
+        if (!ToUnixSeconds(local, wall) || !offsets_.at(wall - kSecondsPerDay, before) ||
+            !offsets_.at(wall + kSecondsPerDay, after))
             return fail(error);
         int64_t chosen = wall - before;
-        bool found = false;
-        for (const int64_t offset : {before, after}) {
-            int64_t actual = 0;
-            if (!OffsetAt(wall - offset, actual) || actual != offset) continue;
-            if (!found || wall - offset < chosen) chosen = wall - offset;
-            found = true;
+        if (before != after) {  // the offset changes near this time
+            bool found = false;
+            for (const int64_t offset : {before, after}) {
+                int64_t actual = 0;
+                if (!offsets_.at(wall - offset, actual) || actual != offset) continue;
+                if (!found || wall - offset < chosen) chosen = wall - offset;
+                found = true;
+            }
         }
         if (!FromUnixSeconds(chosen, local.wMilliseconds, utc)) return fail(error);
         return true;
@@ -127,7 +161,7 @@ public:
 
     bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
         int64_t offset = 0;
-        if (!OffsetAt(static_cast<int64_t>(time(nullptr)), offset)) return fail(error);
+        if (!offsets_.at(static_cast<int64_t>(time(nullptr)), offset)) return fail(error);
         const int64_t value = static_cast<int64_t>(utc.value) + offset * static_cast<int64_t>(kTicksPerSecond);
         if (utc.value > 0x7FFFFFFFFFFFFFFFull || value < 0) return fail(error);
         local.value = static_cast<uint64_t>(value);
@@ -139,6 +173,8 @@ public:
     std::string timeSeparator() override { return PatternSeparator(langinfo(T_FMT), ":"); }
 
 private:
+    ZoneOffsets offsets_;  // the program is single-threaded: no lock
+
     static bool fail(uint32_t& error) {
         error = EINVAL;
         return false;
