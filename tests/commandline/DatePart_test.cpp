@@ -91,6 +91,7 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
         {"M-D-Y", "year=-1", {Sub(kYear)}},
         {"M-D-Y", "year=+29247", {Add(29247 * kYear)}},
         {"M-D-Y", "msec=-2147483648", {Sub(21474836480000)}},
+        {"M-D-Y", "msec=+2147483647", {Add(21474836470000)}},
         {"M-D-Y", "add=600000000", {Add(600000000)}},
         {"M-D-Y", "add=-600000000", {Add(-600000000)}},
         {"M-D-Y", "add=  +5", {Add(5)}},
@@ -152,7 +153,6 @@ TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {
         {"M-D-Y", "hour=24", "Hour value 24 is outside the valid range of 0..23"},
         {"M-D-Y", "year=+29248", "Integer overflow"},
         {"M-D-Y", "year=-29248", "Integer overflow"},
-        {"M-D-Y", "msec=+2147483647", "(no error)"},
         {"M-D-Y", "day=-2147483648", "Integer overflow"},
         {"M-D-Y", "year=1600", "Year value 1600 is outside the valid range of 1601..2199"},
         {"M-D-Y", "year=2200", "Year value 2200 is outside the valid range of 1601..2199"},
@@ -178,9 +178,8 @@ TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {
     for (const auto& c : cases) {
         run.changeList.clear();
         run.settings.dateFormat = c.format;
-        const bool expectError = std::string(c.message) != "(no error)";
         EXPECT_EQ(errorOf(c.argument), c.message) << c.argument;
-        if (expectError) EXPECT_TRUE(run.changeList.empty()) << c.argument;
+        EXPECT_TRUE(run.changeList.empty()) << c.argument;
     }
 }
 
