@@ -38,67 +38,46 @@ protected:
     void setField(uint16_t& field, bool& hasChanged) const;
 };
 
-class TChangeYear final : public TChangeTo {
+// One component of the local time with its name and valid range; the seven classes below
+// differ only in these.
+template <const char* Name, int32_t Min, int32_t Max, uint16_t SYSTEMTIME::*Field>
+class TChangeComponent : public TChangeTo {
 public:
-    TChangeYear(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wYear, hasChanged); }
+    TChangeComponent(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
+    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.*Field, hasChanged); }
 
 protected:
-    void setConstraints() override { setConstraint("Year", 1601, 2199); }
+    void setConstraints() override { setConstraint(Name, Min, Max); }
 };
 
-class TChangeMonth final : public TChangeTo {
-public:
-    TChangeMonth(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wMonth, hasChanged); }
+inline constexpr char kYearName[] = "Year";
+inline constexpr char kMonthName[] = "Month";
+inline constexpr char kDayName[] = "Day";
+inline constexpr char kHourName[] = "Hour";
+inline constexpr char kMinuteName[] = "Minute";
+inline constexpr char kSecondName[] = "Second";
+inline constexpr char kMSecondName[] = "Millisecond";
 
-protected:
-    void setConstraints() override { setConstraint("Month", 1, 12); }
+class TChangeYear final : public TChangeComponent<kYearName, 1601, 2199, &SYSTEMTIME::wYear> {
+    using TChangeComponent::TChangeComponent;
 };
-
-class TChangeDay final : public TChangeTo {
-public:
-    TChangeDay(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wDay, hasChanged); }
-
-protected:
-    void setConstraints() override { setConstraint("Day", 1, 31); }
+class TChangeMonth final : public TChangeComponent<kMonthName, 1, 12, &SYSTEMTIME::wMonth> {
+    using TChangeComponent::TChangeComponent;
 };
-
-class TChangeHour final : public TChangeTo {
-public:
-    TChangeHour(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wHour, hasChanged); }
-
-protected:
-    void setConstraints() override { setConstraint("Hour", 0, 23); }
+class TChangeDay final : public TChangeComponent<kDayName, 1, 31, &SYSTEMTIME::wDay> {
+    using TChangeComponent::TChangeComponent;
 };
-
-class TChangeMinute final : public TChangeTo {
-public:
-    TChangeMinute(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wMinute, hasChanged); }
-
-protected:
-    void setConstraints() override { setConstraint("Minute", 0, 59); }
+class TChangeHour final : public TChangeComponent<kHourName, 0, 23, &SYSTEMTIME::wHour> {
+    using TChangeComponent::TChangeComponent;
 };
-
-class TChangeSecond final : public TChangeTo {
-public:
-    TChangeSecond(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wSecond, hasChanged); }
-
-protected:
-    void setConstraints() override { setConstraint("Second", 0, 59); }
+class TChangeMinute final : public TChangeComponent<kMinuteName, 0, 59, &SYSTEMTIME::wMinute> {
+    using TChangeComponent::TChangeComponent;
 };
-
-class TChangeMSecond final : public TChangeTo {
-public:
-    TChangeMSecond(RunContext& run, uint16_t v, bool quiet) { create(run, v, quiet); }
-    void change(SYSTEMTIME& st, bool& hasChanged) override { setField(st.wMilliseconds, hasChanged); }
-
-protected:
-    void setConstraints() override { setConstraint("Millisecond", 0, 999); }
+class TChangeSecond final : public TChangeComponent<kSecondName, 0, 59, &SYSTEMTIME::wSecond> {
+    using TChangeComponent::TChangeComponent;
+};
+class TChangeMSecond final : public TChangeComponent<kMSecondName, 0, 999, &SYSTEMTIME::wMilliseconds> {
+    using TChangeComponent::TChangeComponent;
 };
 
 // which: 1 the creation date, 2 the last access date, any other value the modified date.

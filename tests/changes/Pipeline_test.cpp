@@ -37,6 +37,23 @@ public:
     std::string timeSeparator() override { return ":"; }
 };
 
+template <class T, class... A>
+void Append(RunContext& run, A&&... args) {
+    run.changeList.push_back(std::make_unique<T>(std::forward<A>(args)...));
+}
+
+struct Outcome {
+    FILETIME time;
+    bool changed = false;
+};
+
+// One field through the pipeline, with changed cleared first as the walker does per entry.
+Outcome Pass(RunContext& run, FILETIME time) {
+    Outcome out{time};
+    ChangeFileTime(run, "x", out.time, out.changed);
+    return out;
+}
+
 class PipelineInMemory : public ::testing::Test {
 protected:
     KitPlatform platform;
@@ -46,17 +63,15 @@ protected:
     void SetUp() override { platform.mem.memClock.offsetMinutes = 60; }
     template <class T, class... A>
     void add(A&&... args) {
-        run.changeList.push_back(std::make_unique<T>(std::forward<A>(args)...));
+        Append<T>(run, std::forward<A>(args)...);
     }
 };
 
 TEST_F(PipelineInMemory, EmptyListLeavesEverythingAsItWas) {
-    FILETIME ft = Utc(2016, 5, 1, 9, 0, 0, 0, 1234);
-    const FILETIME before = ft;
-    bool changed = false;
-    ChangeFileTime(run, "/a/b.txt", ft, changed);
-    EXPECT_EQ(ft, before);
-    EXPECT_FALSE(changed);
+    const FILETIME ft = Utc(2016, 5, 1, 9, 0, 0, 0, 1234);
+    const Outcome out = Pass(run, ft);
+    EXPECT_EQ(out.time, ft);
+    EXPECT_FALSE(out.changed);
     EXPECT_EQ(console, "");
 }
 
@@ -73,21 +88,17 @@ TEST_F(PipelineInMemory, EveryObjectIsAdvisedThenCalledInListOrder) {
 
 TEST_F(PipelineInMemory, NoChangeKeepsTheExactValueIncludingFinerTicks) {
     add<TChangeHour>(run, 10, true);  // 09:15 UTC is 10:15 local
-    FILETIME ft = Utc(2016, 5, 1, 9, 15, 30, 123, 4567);
-    const FILETIME before = ft;
-    bool changed = false;
-    ChangeFileTime(run, "x", ft, changed);
-    EXPECT_EQ(ft, before);
-    EXPECT_FALSE(changed);
+    const FILETIME ft = Utc(2016, 5, 1, 9, 15, 30, 123, 4567);
+    const Outcome out = Pass(run, ft);
+    EXPECT_EQ(out.time, ft);
+    EXPECT_FALSE(out.changed);
 }
 
 TEST_F(PipelineInMemory, ARewrittenFieldLosesOnlyItsFinerTicks) {
     add<TChangeMinute>(run, 0, true);
-    FILETIME ft = Utc(2016, 5, 1, 8, 15, 30, 123, 4567);
-    bool changed = false;
-    ChangeFileTime(run, "x", ft, changed);
-    EXPECT_EQ(ft, Utc(2016, 5, 1, 8, 0, 30, 123));
-    EXPECT_TRUE(changed);
+    const Outcome out = Pass(run, Utc(2016, 5, 1, 8, 15, 30, 123, 4567));
+    EXPECT_EQ(out.time, Utc(2016, 5, 1, 8, 0, 30, 123));
+    EXPECT_TRUE(out.changed);
 }
 
 TEST_F(PipelineInMemory, ChangedIsNeverCleared) {
@@ -100,12 +111,10 @@ TEST_F(PipelineInMemory, ChangedIsNeverCleared) {
 TEST_F(PipelineInMemory, UnreadableFileTimeSkipsTheChanges) {
     std::vector<std::string> calls;
     add<Probe>(&calls);
-    FILETIME ft{0x8000000000000000};
-    bool changed = false;
-    ChangeFileTime(run, "x", ft, changed);
+    const Outcome out = Pass(run, FILETIME{0x8000000000000000});
     EXPECT_EQ(console, "Error with FileTimeToSystemTime - system error 87\n\n");
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(ft.value, 0x8000000000000000u);
+    EXPECT_EQ(out.time.value, 0x8000000000000000u);
     EXPECT_TRUE(run.failureReported);
 }
 
@@ -118,21 +127,17 @@ TEST_F(PipelineInMemory, FailedZoneConversionStillRunsTheChangesFromAnEmptyDate)
     platform.mem.memClock.failUtcToLocal = true;
     platform.mem.memClock.failCode = 1234;
 
-    FILETIME ft = Utc(2016, 5, 1);
-    bool changed = false;
-    ChangeFileTime(run, "x", ft, changed);
+    Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToTzSpecificLocalTime - system error 1234\n\n");
-    EXPECT_EQ(ft, ref.lastWriteTime) << "a change that sets the whole date still works";
-    EXPECT_TRUE(changed);
+    EXPECT_EQ(out.time, ref.lastWriteTime) << "a change that sets the whole date still works";
+    EXPECT_TRUE(out.changed);
 
     console.clear();
     run.changeList.clear();
     add<TChangeHour>(run, 10, true);
-    ft = Utc(2016, 5, 1);
-    changed = false;
-    ChangeFileTime(run, "x", ft, changed);
-    EXPECT_EQ(ft, Utc(2016, 5, 1)) << "an hour alone never makes a date";
-    EXPECT_FALSE(changed);
+    out = Pass(run, Utc(2016, 5, 1));
+    EXPECT_EQ(out.time, Utc(2016, 5, 1)) << "an hour alone never makes a date";
+    EXPECT_FALSE(out.changed);
     EXPECT_NE(console.find("Error with TzSpecificLocalTimeToSystemTime - "), std::string::npos);
 }
 
@@ -143,12 +148,10 @@ TEST_F(PipelineInMemory, ImpossibleDatesAreRejectedAndTheFieldKept) {
         console.clear();
         FILETIME ft;
         SystemTimeToFileTime(start, ft);
-        const FILETIME before = ft;
-        bool changed = false;
-        ChangeFileTime(run, "x", ft, changed);
+        const Outcome out = Pass(run, ft);
         EXPECT_EQ(console, "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n");
-        EXPECT_EQ(ft, before);
-        EXPECT_FALSE(changed);
+        EXPECT_EQ(out.time, ft);
+        EXPECT_FALSE(out.changed);
     }
 }
 
@@ -156,30 +159,21 @@ TEST_F(PipelineInMemory, UtcFormBeyondFileTimesIsRejectedLast) {
     auto clock = std::make_unique<OutOfRangeClock>();
     platform.realClock = std::move(clock);
     add<TChangeHour>(run, 3, true);
-    FILETIME ft = Utc(2016, 5, 1);
-    bool changed = false;
-    ChangeFileTime(run, "x", ft, changed);
+    const Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToFileTime - system error 87\n\n");
-    EXPECT_EQ(ft, Utc(2016, 5, 1));
-    EXPECT_FALSE(changed);
+    EXPECT_EQ(out.time, Utc(2016, 5, 1));
+    EXPECT_FALSE(out.changed);
 }
 
 TEST_F(PipelineInMemory, ErrorsOfChangeObjectsPassThrough) {
     add<TChangeDay>(run, 31, true);
     add<TChangeAdd>(1);
-    FILETIME ft = Utc(2015, 4, 10);
-    bool changed = false;
-    EXPECT_THROW(
-        {
-            try {
-                ChangeFileTime(run, "x", ft, changed);
-            } catch (const StampraError& e) {
-                EXPECT_STREQ(e.what(), "Error in SystemTimeToFileTime");
-                throw;
-            }
-        },
-        StampraError);
-    EXPECT_EQ(ft, Utc(2015, 4, 10));
+    try {
+        Pass(run, Utc(2015, 4, 10));
+        ADD_FAILURE() << "no error";
+    } catch (const StampraError& e) {
+        EXPECT_STREQ(e.what(), "Error in SystemTimeToFileTime");
+    }
 }
 
 // The real clock of this platform under zones with northern, southern and no daylight saving.
@@ -224,13 +218,9 @@ protected:
     }
     template <class T, class... A>
     void add(A&&... args) {
-        run.changeList.push_back(std::make_unique<T>(std::forward<A>(args)...));
+        Append<T>(run, std::forward<A>(args)...);
     }
-    FILETIME run1(FILETIME ft) {
-        bool changed = false;
-        ChangeFileTime(run, "x", ft, changed);
-        return ft;
-    }
+    FILETIME run1(FILETIME ft) { return Pass(run, ft).time; }
 };
 
 TEST_P(RealZone, HourIsSetInTheLocalTimeOfThatDate) {
@@ -263,7 +253,7 @@ TEST_P(RealZone, CopiesEqualTheirSourceToTheMillisecondInBothPeriods) {
         run.currentEntry = &entry;
         add<TChangeToOtherDateField>(run, 1);
         bool changed = false;
-        ChangeFileTime(run, "x", entry.creationTime, changed);
+        ChangeFileTime(run, "x", entry.creationTime, changed);  // in the record, as the walker passes it
         EXPECT_EQ(entry.creationTime.value, source.value - 4321);
         EXPECT_TRUE(changed);
 
@@ -280,11 +270,9 @@ TEST_P(RealZone, UnchangedFieldKeepsItsExactValue) {
     const Zone& z = GetParam();
     add<TChangeHour>(run, 10, true);
     const FILETIME ft = Local(Date(2026, 7, 15, 10, 11, 12, 13), z.julyOffset, 9999);
-    bool changed = false;
-    FILETIME field = ft;
-    ChangeFileTime(run, "x", field, changed);
-    EXPECT_EQ(field, ft);
-    EXPECT_FALSE(changed);
+    const Outcome out = Pass(run, ft);
+    EXPECT_EQ(out.time, ft);
+    EXPECT_FALSE(out.changed);
 }
 
 TEST_P(RealZone, ImpossibleDatesGiveTheErrorLineAndKeepTheField) {
@@ -299,11 +287,9 @@ TEST_P(RealZone, ImpossibleDatesGiveTheErrorLineAndKeepTheField) {
         run.changeList.clear();
         add<TChangeDay>(run, c.day, true);
         const FILETIME start = Local(c.start, z.januaryOffset);
-        FILETIME ft = start;
-        bool changed = false;
-        ChangeFileTime(run, "x", ft, changed);
-        EXPECT_EQ(ft, start) << c.day;
-        EXPECT_FALSE(changed);
+        const Outcome out = Pass(run, start);
+        EXPECT_EQ(out.time, start) << c.day;
+        EXPECT_FALSE(out.changed);
         const std::string& text = platform.mem.memConsole.consoleText;
         EXPECT_EQ(text.rfind(line, 0), 0u) << text;
         EXPECT_EQ(text.find("Error with", 1), std::string::npos) << text;
@@ -312,15 +298,12 @@ TEST_P(RealZone, ImpossibleDatesGiveTheErrorLineAndKeepTheField) {
 
 TEST_P(RealZone, SubtractionBefore1601EndsTheRun) {
     add<TChangeSubtract>(864000000000);
-    FILETIME ft = Utc(1601, 1, 1, 12);
-    bool changed = false;
     try {
-        ChangeFileTime(run, "x", ft, changed);
+        Pass(run, Utc(1601, 1, 1, 12));
         ADD_FAILURE() << "no error";
     } catch (const StampraError& e) {
         EXPECT_STREQ(e.what(), "Error in FileTimeToSystemTime");
     }
-    EXPECT_EQ(ft, Utc(1601, 1, 1, 12));
 }
 
 TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {

@@ -48,24 +48,14 @@ public:
         return FromWin(now);
     }
 
-    // Dates are checked here first: Wine's conversions take 29 February of any year, where
+    // Dates are checked before the zone calls: Wine's take 29 February of any year, where
     // Windows rejects it in common years.
     bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
-        if (!valid(utc, error)) return false;
-        const ::SYSTEMTIME in = ToWin(utc);
-        ::SYSTEMTIME out;
-        if (!SystemTimeToTzSpecificLocalTime(nullptr, &in, &out)) return fail(error);
-        local = FromWin(out);
-        return true;
+        return convert(SystemTimeToTzSpecificLocalTime, utc, local, error);
     }
 
     bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
-        if (!valid(local, error)) return false;
-        const ::SYSTEMTIME in = ToWin(local);
-        ::SYSTEMTIME out;
-        if (!TzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return fail(error);
-        utc = FromWin(out);
-        return true;
+        return convert(TzSpecificLocalTimeToSystemTime, local, utc, error);
     }
 
     bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
@@ -81,11 +71,20 @@ public:
     std::string timeSeparator() override { return LocaleText(LOCALE_STIME); }
 
 private:
-    static bool valid(const SYSTEMTIME& st, uint32_t& error) {
+    using ZoneCall = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const ::SYSTEMTIME*, ::SYSTEMTIME*);
+
+    // With the zone currently set on the system (no zone passed).
+    static bool convert(ZoneCall call, const SYSTEMTIME& from, SYSTEMTIME& to, uint32_t& error) {
         FILETIME unused;
-        if (SystemTimeToFileTime(st, unused)) return true;
-        error = ERROR_INVALID_PARAMETER;
-        return false;
+        if (!SystemTimeToFileTime(from, unused)) {
+            error = ERROR_INVALID_PARAMETER;
+            return false;
+        }
+        const ::SYSTEMTIME in = ToWin(from);
+        ::SYSTEMTIME out;
+        if (!call(nullptr, &in, &out)) return fail(error);
+        to = FromWin(out);
+        return true;
     }
     static bool fail(uint32_t& error) {
         error = GetLastError();
