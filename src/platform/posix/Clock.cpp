@@ -96,20 +96,27 @@ private:
     std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
-// Whole seconds since 1970 of a valid broken-down time read as UTC.
-bool ToUnixSeconds(const SYSTEMTIME& st, int64_t& seconds) {
-    FILETIME ft;
+// A valid broken-down time read as UTC: its file time and its whole seconds since 1970.
+bool ToSeconds(const SYSTEMTIME& st, FILETIME& ft, int64_t& seconds) {
     if (!SystemTimeToFileTime(st, ft)) return false;
     seconds = static_cast<int64_t>(ft.value / kTicksPerSecond) - static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
     return true;
 }
 
-bool FromUnixSeconds(int64_t seconds, uint16_t milliseconds, SYSTEMTIME& st) {
-    const int64_t ticks = seconds * static_cast<int64_t>(kTicksPerSecond) + static_cast<int64_t>(kUnixEpochTicks);
-    if (ticks < 0) return false;
-    if (!FileTimeToSystemTime(FILETIME{static_cast<uint64_t>(ticks)}, st)) return false;
-    st.wMilliseconds = milliseconds;
-    return true;
+// st (whose file time is ft) moved by offset seconds. Within the same day only the clock
+// fields change, which spares the calendar arithmetic on the pipeline's path.
+bool Shift(const SYSTEMTIME& st, FILETIME ft, int64_t offset, SYSTEMTIME& out) {
+    const int64_t second = st.wHour * 3600 + st.wMinute * 60 + st.wSecond + offset;
+    if (second >= 0 && second < kSecondsPerDay) {
+        out = st;
+        out.wHour = static_cast<uint16_t>(second / 3600);
+        out.wMinute = static_cast<uint16_t>(second / 60 % 60);
+        out.wSecond = static_cast<uint16_t>(second % 60);
+        out.wDayOfWeek = static_cast<uint16_t>((ft.value / kTicksPerDay + 1) % 7);
+        return true;
+    }
+    const int64_t ticks = static_cast<int64_t>(ft.value) + offset * static_cast<int64_t>(kTicksPerSecond);
+    return ticks >= 0 && FileTimeToSystemTime(FILETIME{static_cast<uint64_t>(ticks)}, out);
 }
 
 class PosixClock final : public Clock {
@@ -131,9 +138,9 @@ public:
     }
 
     bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
+        FILETIME ft;
         int64_t t = 0, offset = 0;
-        if (!ToUnixSeconds(utc, t) || !offsets_.at(t, offset) || !FromUnixSeconds(t + offset, utc.wMilliseconds, local))
-            return fail(error);
+        if (!ToSeconds(utc, ft, t) || !offsets_.at(t, offset) || !Shift(utc, ft, offset, local)) return fail(error);
         return true;
     }
 
@@ -141,21 +148,22 @@ public:
     // there is none: the offset before the change is used, so 02:30 becomes 03:30 of the new
     // offset. In an overlap (a time that occurs twice) the earlier instant is taken.
     bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
+        FILETIME ft;
         int64_t wall = 0, before = 0, after = 0;
-        if (!ToUnixSeconds(local, wall) || !offsets_.at(wall - kSecondsPerDay, before) ||
+        if (!ToSeconds(local, ft, wall) || !offsets_.at(wall - kSecondsPerDay, before) ||
             !offsets_.at(wall + kSecondsPerDay, after))
             return fail(error);
-        int64_t chosen = wall - before;
+        int64_t chosen = before;
         if (before != after) {  // the offset changes near this time
             bool found = false;
             for (const int64_t offset : {before, after}) {
                 int64_t actual = 0;
                 if (!offsets_.at(wall - offset, actual) || actual != offset) continue;
-                if (!found || wall - offset < chosen) chosen = wall - offset;
+                if (!found || offset > chosen) chosen = offset;  // the larger offset is the earlier instant
                 found = true;
             }
         }
-        if (!FromUnixSeconds(chosen, local.wMilliseconds, utc)) return fail(error);
+        if (!Shift(local, ft, -chosen, utc)) return fail(error);
         return true;
     }
 
