@@ -78,4 +78,15 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
+std::string FirstChars(std::string_view text, size_t max) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
+            if (chars == max) return std::string(text.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(text);
+}
+
 }  // namespace stampra

@@ -11,6 +11,7 @@ namespace stampra::test {
 class MemEnvironment final : public Environment {
 public:
     std::vector<std::string> args{"stampra"};
+    std::optional<std::string> rawCommandLine;  // set: split by the program's own rule, as on Windows
     std::optional<std::string> optionVar;
     std::string defaults;
     std::map<std::string, std::string> vars;
@@ -22,6 +23,7 @@ public:
     std::string clipboard;
 
     std::vector<std::string> arguments() override { return args; }
+    std::optional<std::string> commandLine() override { return rawCommandLine; }
     std::optional<std::string> optionVariable() override { return optionVar; }
     std::string defaultParams() override { return defaults; }
     std::optional<std::string> variable(const std::string& name) override {
