@@ -19,7 +19,7 @@ public:
     ProgramVersion version{true, {6, 5, 0, 0}, {}, {}};
     PathRules rules{"/", '/', "./*.*", false, true, true};
     std::vector<std::string> opened;  // documents opened
-    bool openFails = false, fallbackFails = false;
+    bool openFails = false, fallbackFails = false, clipboardFails = false;
     std::string clipboard;
 
     std::vector<std::string> arguments() override { return args; }
@@ -45,6 +45,7 @@ public:
         return 0;
     }
     bool copyToClipboard(const std::string& t) override {
+        if (clipboardFails) return false;
         clipboard = t;
         return true;
     }
