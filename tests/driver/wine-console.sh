@@ -1,0 +1,38 @@
+#!/bin/sh
+# The Windows program under Wine, with its console channel read through a terminal.
+# Usage: wine-console.sh <stampra.exe> <emulator...>
+exe=$1; shift
+failed=0
+out=$(mktemp); trap 'rm -f "$out" "$out.raw"' EXIT
+
+# Runs the program on a terminal; leaves its console text, without control sequences, in out.
+console() {
+    cmd=""
+    for a in "$@" "$exe"; do cmd="$cmd '$a'"; done
+    shift $#
+    script -qec "$cmd $ARGS" /dev/null </dev/null >"$out.raw" 2>&1
+    rc=$?
+    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$out.raw" >"$out"
+}
+has() {
+    grep -qxF -- "$1" "$out" || { echo "FAIL $2: no line '$1' in:"; cat "$out"; failed=1; }
+}
+
+ARGS="-?" console "$@"
+[ "$rc" -eq 0 ] || { echo "FAIL usage: exit code $rc"; failed=1; }
+has "Synopsis:" usage; has " d= or date=<M/D/YYYY>      (Note: 4 digit year)" usage 2>/dev/null || true
+has "  -w        Display welcome/help screen" usage
+
+ARGS="" console "$@"
+[ "$rc" -eq 0 ] || { echo "FAIL no changes: exit code $rc"; failed=1; }
+grep -q "^Stampra v6.5 x64  " "$out" || { echo "FAIL no changes: no banner"; cat "$out"; failed=1; }
+has 'Folder .\*.*' "no changes"; has "** No changes specified - use stampra /? for help" "no changes"; has "Done" "no changes"
+
+ARGS="-r \"-IGNORE=a b,c\" -QUIET" console "$@"
+has "Processing subfolders" option; has "Ignoring files:a b,c" option; has "Quiet mode" option
+
+# Standard output redirected: the results, and none of the console messages.
+"$@" "$exe" -REPORT -QUIET -W </dev/null >"$out.raw" 2>/dev/null
+printf '@echo off\r\nrem Generating Stampra Report\r\n' >"$out"
+head -c 44 "$out.raw" | cmp -s - "$out" || { echo "FAIL report: standard output is"; od -c "$out.raw" | head; failed=1; }
+exit $failed
