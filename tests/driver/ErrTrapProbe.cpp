@@ -1,5 +1,6 @@
 // A program that links the unhandled-error report and fails on purpose, in the way its first
-// argument names, so that the report and the exit code can be checked from outside.
+// argument names, so that the report and the exit code can be checked from outside. "keys"
+// reads key presses through the real console and prints their codes.
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,12 @@ int Start(int argc, char** argv) {
         gSink = *nowhere;
     }
     if (mode == "overflow") gSink = Deeper(0);
+    if (mode == "keys") {
+        for (int i = 0; i < 3; ++i) {
+            const auto key = platform->console().readKey();
+            platform->console().stdoutLine(std::to_string(key.ch) + " " + std::to_string(key.ext));
+        }
+    }
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End-to-end checks of the built native program: channels, sources, exit codes, bad input.
-# Usage: e2e.sh <stampra>
+# Usage: e2e.sh <stampra> <probe>
 S=$1
+probe=$2
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failed=0
@@ -91,5 +92,19 @@ rm config/Vantorelle/Stampra/DefaultParams
 printf 'a.txt\n' >list
 run "list without changes" 0 -- <list
 has err "Folder ./*.*" "list without changes"
+
+# Keys on a terminal: sequences decoded, the terminal's mode back afterwards, also after Ctrl+C.
+if command -v script >/dev/null 2>&1; then
+    (sleep 0.5; printf 'y'; sleep 0.3; printf '\033OP'; sleep 0.3; printf '\033[1;2P\033[A'; sleep 0.5) |
+        script -qec "sh -c '$probe keys; stty -a'" /dev/null | tr -d '\r' >keys
+    has keys "121 0" keys; has keys "0 59" keys; has keys "0 72" keys
+    grep -q -- "-icanon\|-echo " keys && { echo "FAIL keys: terminal left in raw mode"; cat keys; failed=1; }
+    (sleep 0.5; printf '\003'; sleep 0.8) |
+        script -qec "sh -c 'trap : INT; $probe keys; echo rc=\$?; stty -a'" /dev/null | tr -d '\r' >keys
+    has keys "rc=130" "Ctrl+C"
+    grep -q -- "-icanon\|-echo " keys && { echo "FAIL Ctrl+C: terminal left in raw mode"; cat keys; failed=1; }
+fi
+printf 'y' | "$probe" keys >keys
+has keys "0 79" "keys from a pipe"
 
 exit $failed

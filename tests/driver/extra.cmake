@@ -11,5 +11,5 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME driver_wine_console
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/wine-console.sh $<TARGET_FILE:stampra> ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
-  add_test(NAME driver_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/e2e.sh $<TARGET_FILE:stampra>)
+  add_test(NAME driver_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/e2e.sh $<TARGET_FILE:stampra> $<TARGET_FILE:errtrap_probe>)
 endif()

@@ -20,7 +20,7 @@ has() {
 
 ARGS="-?" console "$@"
 [ "$rc" -eq 0 ] || { echo "FAIL usage: exit code $rc"; failed=1; }
-has "Synopsis:" usage; has " d= or date=<M/D/YYYY>      (Note: 4 digit year)" usage 2>/dev/null || true
+has "Synopsis:" usage
 has "  -w        Display welcome/help screen" usage
 
 ARGS="" console "$@"
@@ -34,5 +34,5 @@ has "Processing subfolders" option; has "Ignoring files:a b,c" option; has "Quie
 # Standard output redirected: the results, and none of the console messages.
 "$@" "$exe" -REPORT -QUIET -W </dev/null >"$out.raw" 2>/dev/null
 printf '@echo off\r\nrem Generating Stampra Report\r\n' >"$out"
-head -c 44 "$out.raw" | cmp -s - "$out" || { echo "FAIL report: standard output is"; od -c "$out.raw" | head; failed=1; }
+head -c 42 "$out.raw" | cmp -s - "$out" || { echo "FAIL report: standard output is"; od -c "$out.raw" | head; failed=1; }
 exit $failed

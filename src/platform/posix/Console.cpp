@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/Error.h"
+#include "platform/TerminalKeys.h"
 #include "platform/posix/Backends.h"
 #include "platform/posix/Terminal.h"
 
@@ -37,7 +38,11 @@ public:
         struct sigaction sa {};
         sa.sa_handler = OnEndingSignal;
         sigemptyset(&sa.sa_mask);
-        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &sa, &old_[i]);
+        // A signal ignored from the start (nohup) stays ignored.
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &sa, nullptr);
+        }
         struct termios raw = gSavedMode;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
@@ -76,109 +81,15 @@ bool ReadByte(unsigned char& b, int waitMs) {
     }
 }
 
-constexpr int kSequenceWaitMs = 50;
-
-// PC scan codes of the keys that escape sequences stand for.
-unsigned char ScanOfLetter(unsigned char final) {
-    switch (final) {
-        case 'A': return 72;  // up
-        case 'B': return 80;  // down
-        case 'C': return 77;  // right
-        case 'D': return 75;  // left
-        case 'E': return 76;  // keypad centre
-        case 'H': return 71;  // home
-        case 'F': return 79;  // end
-        case 'P': return 59;  // F1
-        case 'Q': return 60;
-        case 'R': return 61;
-        case 'S': return 62;  // F4
-        default: return 0;
-    }
-}
-
-unsigned char ScanOfTilde(int code) {
-    switch (code) {
-        case 1: case 7: return 71;
-        case 2: return 82;
-        case 3: return 83;
-        case 4: case 8: return 79;
-        case 5: return 73;
-        case 6: return 81;
-        case 11: return 59; case 12: return 60; case 13: return 61; case 14: return 62; case 15: return 63;
-        case 17: return 64; case 18: return 65; case 19: return 66; case 20: return 67; case 21: return 68;
-        case 23: return 133; case 24: return 134;
-        default: return 0;
-    }
-}
-
-enum class Decoded { Key, Drop };
-
-// After ESC '[': parameters, then a final byte. A modifier (Shift, Alt, Ctrl) on a key with
-// no character drops the key, as the console does.
-Decoded DecodeCsi(KeyPress& key) {
-    int params[4] = {0, 0, 0, 0};
-    int count = 0;
-    unsigned char b = 0;
-    for (int guard = 0; guard < 32; ++guard) {
-        if (!ReadByte(b, kSequenceWaitMs)) return Decoded::Drop;
-        if (b >= '0' && b <= '9') {
-            if (count == 0) count = 1;
-            if (count <= 4 && params[count - 1] < 1000) params[count - 1] = params[count - 1] * 10 + (b - '0');
-        } else if (b == ';') {
-            count = count == 0 ? 2 : count + 1;
-        } else if (b == '[' && count == 0) {
-            // Linux console: ESC [ [ A..E are F1..F5.
-            if (!ReadByte(b, kSequenceWaitMs)) return Decoded::Drop;
-            key = {0, static_cast<unsigned char>(b >= 'A' && b <= 'E' ? 59 + (b - 'A') : 0)};
-            return Decoded::Key;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            break;
-        }
-    }
-    if (count >= 2 && params[1] > 1) return Decoded::Drop;
-    if (b == 'Z') {  // Shift+Tab still carries the tab character
-        key = {9, 0};
-        return Decoded::Key;
-    }
-    key = {0, b == '~' ? ScanOfTilde(params[0]) : ScanOfLetter(b)};
-    return Decoded::Key;
-}
-
-// The low 8 bits of the character that begins with lead, as the console reports it.
-unsigned char CharacterCode(unsigned char lead) {
-    if (lead < 0xC0) return lead == 0x7F ? 8 : lead;
-    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    unsigned cp = lead & (0x3F >> more);
-    for (int i = 0; i < more; ++i) {
-        unsigned char b = 0;
-        if (!ReadByte(b, kSequenceWaitMs)) break;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return static_cast<unsigned char>(cp & 0xFF);
-}
+class TerminalBytes final : public KeyByteSource {
+public:
+    bool next(unsigned char& b, int waitMs) override { return ReadByte(b, waitMs); }
+};
 
 KeyPress ReadTerminalKey() {
     RawModeScope raw;
-    while (true) {
-        unsigned char b = 0;
-        if (!ReadByte(b, -1)) return {0, 79};
-        if (b == 0) continue;  // Ctrl+Space: no character, Ctrl held
-        if (b != 0x1B) return {CharacterCode(b), 0};
-        unsigned char next = 0;
-        if (!ReadByte(next, kSequenceWaitMs)) return {27, 0};
-        KeyPress key;
-        if (next == '[') {
-            if (DecodeCsi(key) == Decoded::Drop) continue;
-            return key;
-        }
-        if (next == 'O') {
-            unsigned char final = 0;
-            if (!ReadByte(final, kSequenceWaitMs)) continue;
-            return {0, ScanOfLetter(final)};
-        }
-        if (next == 0x1B) return {27, 0};
-        return {CharacterCode(next), 0};  // Alt with a character: the character
-    }
+    TerminalBytes bytes;
+    return DecodeTerminalKey(bytes);
 }
 
 // A closed standard descriptor would be taken by the next file opened; give it /dev/null.
