@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Wtf8.h"
+
 namespace stampra {
 namespace {
 
@@ -72,24 +74,6 @@ char32_t UpperCodePoint(char32_t c) {
     if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
     if (c >= 0x10428 && c <= 0x1044F) return c - 40;
     return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/Error.h"
+#include "platform/LineSplitter.h"
 #include "platform/TerminalKeys.h"
 #include "platform/posix/Backends.h"
 #include "platform/posix/Terminal.h"
@@ -139,30 +140,13 @@ public:
         if (error != 0) throw StampraError("I/O error " + std::to_string(error));
     }
     bool stdinLine(std::string& line) override {
-        line.clear();
-        while (true) {
-            const size_t end = in_.find('\n', inPos_);
-            if (end != std::string::npos) {
-                line.assign(in_, inPos_, end - inPos_);
-                inPos_ = end + 1;
-                break;
+        return lines_.next(line, [](char* buffer, size_t size) -> size_t {
+            while (true) {
+                const ssize_t n = read(STDIN_FILENO, buffer, size);
+                if (n < 0 && errno == EINTR) continue;
+                return n > 0 ? static_cast<size_t>(n) : 0;
             }
-            if (inEnd_) {
-                if (inPos_ >= in_.size()) return false;
-                line.assign(in_, inPos_);
-                inPos_ = in_.size();
-                break;
-            }
-            in_.erase(0, inPos_);
-            inPos_ = 0;
-            char buffer[65536];
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) inEnd_ = true;
-            else in_.append(buffer, static_cast<size_t>(n));
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+        });
     }
     bool inputRedirected() override { return redirected_; }
 
@@ -182,9 +166,8 @@ private:
     }
 
     bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false;
-    std::string out_, in_;
-    size_t inPos_ = 0;
-    bool inEnd_ = false;
+    std::string out_;
+    LineSplitter lines_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/Error.h"
+#include "platform/LineSplitter.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"
 
@@ -101,31 +102,12 @@ public:
 
     bool stdinLine(std::string& line) override {
         std::string bytes;
-        while (true) {
-            const size_t end = in_buffer_.find('\n', in_pos_);
-            if (end != std::string::npos) {
-                bytes.assign(in_buffer_, in_pos_, end - in_pos_);
-                in_pos_ = end + 1;
-                break;
-            }
-            if (in_end_) {
-                if (in_pos_ >= in_buffer_.size()) return false;
-                bytes.assign(in_buffer_, in_pos_);
-                in_pos_ = in_buffer_.size();
-                break;
-            }
-            in_buffer_.erase(0, in_pos_);
-            in_pos_ = 0;
-            char chunk[65536];
-            DWORD got = 0;
-            if (!ReadFile(in_, chunk, sizeof chunk, &got, nullptr) || got == 0)
-                in_end_ = true;
-            else
-                in_buffer_.append(chunk, got);
-        }
-        if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-        line = FromCodePage(bytes, GetACP());
-        return true;
+        const bool got = lines_.next(bytes, [this](char* buffer, size_t size) -> size_t {
+            DWORD n = 0;
+            return ReadFile(in_, buffer, static_cast<DWORD>(size), &n, nullptr) ? n : 0;
+        });
+        if (got) line = FromCodePage(bytes, GetACP());
+        return got;
     }
     bool inputRedirected() override { return redirected_; }
 
@@ -134,9 +116,8 @@ private:
     HANDLE out_, err_, in_;
     bool redirected_ = false, outputIsConsole_ = false;
     UINT codePage_ = CP_ACP;
-    std::string out_buffer_, in_buffer_;
-    size_t in_pos_ = 0;
-    bool in_end_ = false;
+    std::string out_buffer_;
+    LineSplitter lines_;
 };
 
 }  // namespace
