@@ -61,6 +61,12 @@ rm config/Vantorelle/Stampra/DefaultParams
 run report 0 -- -REPORT -QUIET -W </dev/null
 has out "#!/bin/sh" report; has out "STAMPRA=-QUIET; export STAMPRA" report; hasnot err "#!/bin/sh" report
 
+# Both channels into one file keep their order.
+"$S" -REPORT -W </dev/null >both 2>&1
+[ "$(sed -n '4p;9p' both)" = "#!/bin/sh
+Stampra is a command line tool that can easily be automated to change folder" ] ||
+    { echo "FAIL order of both channels:"; cat both; failed=1; }
+
 if [ -w /dev/full ]; then
     "$S" -REPORT -W </dev/null >/dev/full 2>err; rc=$?
     [ "$rc" -eq 1 ] || { echo "FAIL full disk: exit code $rc"; failed=1; }

@@ -124,18 +124,27 @@ public:
         }
     }
 
-    void write(std::string_view text) override { WriteAll(STDERR_FILENO, text); }
+    // Results still held are written first, so that both channels keep their order when
+    // they go to the same place (2>&1). A failed write is told at the next result line.
+    void write(std::string_view text) override {
+        if (!out_.empty() && pendingError_ == 0) {
+            pendingError_ = WriteAll(STDOUT_FILENO, out_);
+            out_.clear();
+        }
+        WriteAll(STDERR_FILENO, text);
+    }
     KeyPress readKey() override { return stdinTerminal_ ? ReadTerminalKey() : KeyPress{0, 79}; }
     bool canReadKeys() override { return stdinTerminal_; }
 
     void stdoutLine(std::string_view line) override {
         out_.append(line);
         out_ += '\n';
-        if (stdoutTerminal_ || out_.size() >= kFlushAt) flushStdout();
+        if (stdoutTerminal_ || out_.size() >= kFlushAt || pendingError_ != 0) flushStdout();
     }
     void flushStdout() override {
-        if (out_.empty()) return;
-        const int error = WriteAll(STDOUT_FILENO, out_);
+        int error = pendingError_;
+        pendingError_ = 0;
+        if (error == 0 && !out_.empty()) error = WriteAll(STDOUT_FILENO, out_);
         out_.clear();
         if (error != 0) throw StampraError("I/O error " + std::to_string(error));
     }
@@ -166,6 +175,7 @@ private:
     }
 
     bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false;
+    int pendingError_ = 0;
     std::string out_;
     LineSplitter lines_;
 };
