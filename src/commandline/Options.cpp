@@ -99,7 +99,9 @@ constexpr Form kForms[] = {
 
 // The value of an -IGNORE= or -IGNOREDIR= argument, in the argument's own letter case.
 void Ignore(RunContext& run, const std::string& argument, bool dirs) {
-    const std::string value = FirstChars(argument.substr(dirs ? 11 : 8), kMaxValueChars);
+    // Counted in characters: upper-casing may have changed the byte length of the prefix (ı).
+    const size_t prefixBytes = FirstChars(argument, dirs ? 11 : 8).size();
+    const std::string value = FirstChars(std::string_view(argument).substr(prefixBytes), kMaxValueChars);
     Say(run, (dirs ? "Ignoring dirs:" : "Ignoring files:") + value);
     auto& s = run.settings;
     if (dirs) return AddIgnoreNames(s.ignoreDirs, value);

@@ -127,6 +127,7 @@ TEST(Options, IgnoreListsKeepBlanksDropEmptyItemsAndTheFirstIgnoreReplacesTheDef
          "Ignoring dirs:.git,node_modules\nIgnoring dirs:x\n"},
         {{"-QUIET", "-IGNORE=q"}, {"Q"}, {}, "Quiet mode\n"},
         {{"-IGNORE=été"}, {"ÉTÉ"}, {}, "Ignoring files:été\n"},
+        {{"-ıgnore=x"}, {"X"}, {}, "Ignoring files:x\n"},
     };
     for (const auto& c : cases) {
         Parsed p(c.args);
