@@ -67,6 +67,8 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
 
     if (s.changeFields == 0) s.changeFields = kFieldModified;
     RunFileSpecs(run, processor);
+    // A result that cannot be written is a failure; "Done" would claim otherwise.
+    FlushStdout(run);
     if (!s.quiet) run.consoleWriteLine("Done");
     return run.failureReported ? 1 : 0;
 }

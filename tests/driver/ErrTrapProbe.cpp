@@ -1,6 +1,7 @@
 // A program that links the unhandled-error report and fails on purpose, in the way its first
 // argument names, so that the report and the exit code can be checked from outside. "keys"
 // reads key presses through the real console and prints their codes.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,12 @@ int Deeper(int depth) {
     return Deeper(depth + 1) + frame[(depth + 1) % 1024];
 }
 
+// A real access violation; the sanitizers of the debug build must not catch it first.
+__attribute__((no_sanitize("undefined", "address"))) void TouchNowhere() {
+    volatile int* nowhere = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+    gSink = *nowhere;
+}
+
 int Start(int argc, char** argv) {
     stampra::InstallErrorTrap();
     auto platform = stampra::makeSystemPlatform(argc, argv);
@@ -29,10 +36,7 @@ int Start(int argc, char** argv) {
     stampra::SetErrorReportInfo("Stampra", "6.5");
     if (mode == "throw") throw std::runtime_error("nobody catches this");
     if (mode == "stampra-error") throw stampra::StampraError("escaped the driver");
-    if (mode == "segv") {
-        volatile int* nowhere = nullptr;
-        gSink = *nowhere;
-    }
+    if (mode == "segv") TouchNowhere();
     if (mode == "overflow") gSink = Deeper(0);
     if (mode == "keys") {
         for (int i = 0; i < 3; ++i) {

@@ -221,6 +221,13 @@ TEST(RunSequence, ExitCodes) {
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(reported.Said("Done"));
 
+    // Results that cannot be written when the run ends: no "Done".
+    RunHarness full;
+    full.p.memConsole.flushError = "I/O error 28";
+    EXPECT_EQ(full.Run({"-DIRFIX"}), 1);
+    EXPECT_TRUE(full.Said("I/O error 28"));
+    EXPECT_FALSE(full.Said("Done"));
+
     // A failed write to standard output ends the run with its message.
     RunHarness io;
     io.p.memEnv.args = {"stampra", "-REPORT"};

@@ -2,6 +2,9 @@
 # Checks the unhandled-error report of the probe program: its lines and its exit code.
 # Usage: errtrap-check.sh <probe> [emulator...]
 probe=$1; shift
+# Under the address sanitizer the probe's own handlers must get the fatal signals.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allow_user_segv_handler=1"
+export ASAN_OPTIONS
 out=$(mktemp); trap 'rm -f "$out"' EXIT
 failed=0
 
