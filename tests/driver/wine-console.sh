@@ -3,7 +3,7 @@
 # Usage: wine-console.sh <stampra.exe> <emulator...>
 exe=$1; shift
 failed=0
-out=$(mktemp); trap 'rm -f "$out" "$out.raw"' EXIT
+out=$(mktemp); trap 'rm -f "$out" "$out.raw" "$out.err"' EXIT
 
 # Runs the program on a terminal; leaves its console text, without control sequences, in out.
 console() {
@@ -31,8 +31,13 @@ has 'Folder .\*.*' "no changes"; has "** No changes specified - use stampra /? f
 ARGS="-r \"-IGNORE=a b,c\" -QUIET" console "$@"
 has "Processing subfolders" option; has "Ignoring files:a b,c" option; has "Quiet mode" option
 
-# Standard output redirected: the results, and none of the console messages.
-"$@" "$exe" -REPORT -QUIET -W </dev/null >"$out.raw" 2>/dev/null
+# Standard output and standard error redirected: the results in the file, none of the console
+# messages (the console channel writes only to a console, so the error file stays empty).
+"$@" "$exe" -REPORT -W </dev/null >"$out.raw" 2>"$out.err"
 printf '@echo off\r\nrem Generating Stampra Report\r\n' >"$out"
 head -c 42 "$out.raw" | cmp -s - "$out" || { echo "FAIL report: standard output is"; od -c "$out.raw" | head; failed=1; }
+grep -q "Stampra v\|Generating .BAT\|Type stampra" "$out.raw" && { echo "FAIL report: console text on standard output"; failed=1; }
+[ -s "$out.err" ] && { echo "FAIL report: standard error holds"; cat "$out.err"; failed=1; }
+"$@" "$exe" --version </dev/null >"$out.raw" 2>/dev/null
+grep -q "^Stampra v6.5 x64  .*$(printf '\r')\$" "$out.raw" || { echo "FAIL version:"; od -c "$out.raw" | head -3; failed=1; }
 exit $failed
