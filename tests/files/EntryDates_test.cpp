@@ -241,47 +241,46 @@ TEST_F(EntryDatesTest, CreationDatesThatCannotBeSetAreSaidOnceAndFailTheRun) {
     EXPECT_TRUE(run.failureReported);
 }
 
-class ShiftHour final : public TChange {
+// One second later (the fixture's times all fall on a whole minute).
+class ShiftSecond final : public TChange {
 public:
     std::vector<FILETIME> seenModified;
     RunContext* run = nullptr;
     void change(SYSTEMTIME& st, bool& hasChanged) override {
         if (run && run->currentEntry) seenModified.push_back(run->currentEntry->lastWriteTime);
-        st.wHour = static_cast<uint16_t>((st.wHour + 1) % 24);
+        ++st.wSecond;
         hasChanged = true;
     }
 };
 
-// Needs the local-time pipeline that runs the change list.
+FILETIME Later(FILETIME t) { return FILETIME{t.value + 10000000}; }
+
 TEST_F(EntryDatesTest, FieldsRunInOrderAndSeeEarlierResults) {
     s.fileFix = false;
     s.changeFields = kFieldModified | kFieldCreation | kFieldLastAccess;
     fs.addFile("top/a.txt", Hours(10), Hours(20), Hours(30));
-    auto change = std::make_unique<ShiftHour>();
-    ShiftHour& shift = *change;
+    auto change = std::make_unique<ShiftSecond>();
+    ShiftSecond& shift = *change;
     shift.run = &run;
     run.changeList.push_back(std::move(change));
     Walk();
-    if (shift.seenModified.empty()) GTEST_SKIP() << "the change list is not applied yet";
     ASSERT_EQ(shift.seenModified.size(), 3u);
     EXPECT_EQ(shift.seenModified[0], Hours(10));
-    EXPECT_EQ(shift.seenModified[1], Hours(11));  // modified already written back to the record
-    EXPECT_EQ(fs.at("top/a.txt").lastAccessTime, Hours(31));
+    EXPECT_EQ(shift.seenModified[1], Later(Hours(10)));  // modified already written back to the record
+    EXPECT_EQ(fs.at("top/a.txt").lastAccessTime, Later(Hours(30)));
     EXPECT_EQ(run.currentEntry, nullptr);
 }
 
-// Needs the local-time pipeline as well: the modified time is written, the creation time is
-// left as it is, and the run fails.
+// The modified time is written, the creation time is left as it is, and the run fails.
 TEST_F(EntryDatesTest, WhereCreationCannotBeSetTheOtherTwoAreStillWritten) {
     fs.creationSettable = false;
     s.fileFix = false;
     s.changeFields = kFieldModified | kFieldCreation;
     fs.addFile("top/a.txt", Hours(10), Hours(20), Hours(30));
-    run.changeList.push_back(std::make_unique<ShiftHour>());
+    run.changeList.push_back(std::make_unique<ShiftSecond>());
     Walk();
-    if (LogOf("setTimes").empty() && con.consoleText.empty()) GTEST_SKIP() << "the change list is not applied yet";
     EXPECT_THAT(LogOf("setTimes"), ElementsAre("setTimes top/a.txt File c=- a=" + std::to_string(Hours(30).value) +
-                                               " w=" + std::to_string(Hours(11).value)));
+                                               " w=" + std::to_string(Later(Hours(10)).value)));
     EXPECT_THAT(con.consoleText, HasSubstr("Creation dates cannot be set on this system - left unchanged"));
     EXPECT_TRUE(run.failureReported);
 }
