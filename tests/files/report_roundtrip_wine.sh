@@ -7,6 +7,7 @@
 set -eu
 . "$(dirname "$0")/roundtrip_common.sh"
 runner=$1
+case $runner in */*) runner=$(cd "$(dirname "$runner")" && pwd)/$(basename "$runner") ;; esac
 prog=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export TZ=Europe/Berlin
 work=$(mktemp -d)
