@@ -125,6 +125,31 @@ TEST_F(PosixFileSystemTest, EntryRecords) {
     EXPECT_EQ(kinds["link-dir"].attributes, kAttrReparsePoint | kAttrDirectory);
 }
 
+// The folder pass followed at once by the entries pass of the same folder reads the folder once;
+// what the second pass yields must be what a fresh read yields, large folders included.
+TEST_F(PosixFileSystemTest, EntriesPassAfterTheFolderPassSeesWhatAFreshReadSees) {
+    for (int i = 0; i < 5000; ++i) t.File("sub/many" + std::to_string(i));
+    for (const std::string folder : {t.root, t.root + "sub/"}) {
+        for (const char* mask : {"*.*", "*.txt", "a*"}) {
+            const auto fresh = List(folder, mask, EnumNeeds::Times);
+            List(folder, "*.*", EnumNeeds::KindOnly);
+            const auto second = List(folder, mask, EnumNeeds::Times);
+            ASSERT_EQ(second.size(), fresh.size()) << folder << mask;
+            for (const auto& [name, r] : fresh) {
+                ASSERT_TRUE(second.count(name)) << name;
+                EXPECT_EQ(second.at(name).attributes, r.attributes) << name;
+                EXPECT_EQ(second.at(name).lastWriteTime, r.lastWriteTime) << name;
+            }
+        }
+    }
+    // A folder pass left unfinished, or another folder read in between, keeps nothing.
+    auto partial = fs->enumerate(t.root, "*.*", EnumNeeds::KindOnly);
+    EntryRecord r;
+    ASSERT_TRUE(partial->next(r));
+    partial.reset();
+    EXPECT_EQ(List(t.root, "*.*", EnumNeeds::Times).size(), 8u);
+}
+
 TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
     const FILETIME w{kUnixEpoch + 15000000000000000ULL + 1234567}, a{kUnixEpoch + 15500000000000000ULL + 7654321};
     uint32_t error = 0;

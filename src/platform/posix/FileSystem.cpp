@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "files/Wildcard.h"
 #include "platform/posix/Backends.h"
@@ -84,29 +86,44 @@ bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
     return true;
 }
 
+// The names of the folder read last with every name and no times (the folder pass), kept for
+// the pass that follows at once: a folder without sub-folders is then read only once. Bounded,
+// so that memory does not grow with a large folder; such a folder is simply read again.
+struct Listing {
+    std::string folder;
+    std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type
+    bool complete = false;
+    uint64_t generation = 0;
+};
+constexpr size_t kListingLimit = 4096;
+
 class PosixEnumeration final : public DirEnumeration {
 public:
-    PosixEnumeration(DIR* dir, std::string pattern, bool times)
+    // Reads the folder, recording what it reads into listing when one is given.
+    PosixEnumeration(DIR* dir, std::string pattern, bool times, Listing* listing)
         : dir_(dir), fd_(::dirfd(dir)), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)),
-          times_(times) {}
-    ~PosixEnumeration() override { ::closedir(dir_); }
+          times_(times), listing_(listing), generation_(listing ? listing->generation : 0) {}
+    // Goes over a listing read just before instead; fd is the folder, for the entries' times.
+    PosixEnumeration(int fd, Listing&& replay, std::string pattern, bool times)
+        : fd_(fd), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)), times_(times),
+          replay_(std::move(replay.entries)) {}
+    ~PosixEnumeration() override {
+        if (dir_) ::closedir(dir_);
+        else ::close(fd_);
+    }
 
     bool next(EntryRecord& entry) override {
         for (;;) {
-            errno = 0;
-            const struct dirent* d = ::readdir(dir_);
-            if (!d) {
-                error_ = static_cast<uint32_t>(errno);
-                return false;
-            }
-            const char* name = d->d_name;
+            const char* name;
+            unsigned char type;
+            if (!Read(name, type)) return false;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
             entry.attributes = name[0] == '.' ? kAttrHidden : 0;
             entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
             entry.size = 0;
             // The folder pass needs no times: a plain file is known from the folder alone.
-            if (times_ || d->d_type != DT_REG) {
+            if (times_ || type != DT_REG) {
                 if (!StatEntry(fd_, name, times_, entry)) continue;  // gone since it was listed
             }
             if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
@@ -117,21 +134,60 @@ public:
     uint32_t error() const override { return error_; }
 
 private:
+    bool Read(const char*& name, unsigned char& type) {
+        if (!dir_) {
+            if (next_ == replay_.size()) return false;
+            name = replay_[next_].first.c_str();
+            type = replay_[next_++].second;
+            return true;
+        }
+        errno = 0;
+        const struct dirent* d = ::readdir(dir_);
+        if (!d) {
+            error_ = static_cast<uint32_t>(errno);
+            if (Recording()) listing_->complete = error_ == 0;
+            return false;
+        }
+        name = d->d_name;
+        type = d->d_type;
+        if (Recording()) {
+            if (listing_->entries.size() < kListingLimit) listing_->entries.emplace_back(name, type);
+            else listing_ = nullptr;  // too large to keep
+        }
+        return true;
+    }
+    bool Recording() const { return listing_ && listing_->generation == generation_; }
+
     uint32_t error_ = 0;
-    DIR* dir_;
+    DIR* dir_ = nullptr;
     int fd_;
     std::string pattern_;
     bool everyName_;
     bool times_;
+    Listing* listing_ = nullptr;
+    uint64_t generation_ = 0;
+    std::vector<std::pair<std::string, unsigned char>> replay_;
+    size_t next_ = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
                                               EnumNeeds needs) override {
+        const bool times = needs == EnumNeeds::Times;
+        if (times && listing_.complete && listing_.folder == folder) {
+            const int fd = ::open(PathOrDot(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            Listing replay = std::move(listing_);
+            Forget();
+            if (fd < 0) return nullptr;
+            return std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times);
+        }
+        Forget();
         DIR* dir = ::opendir(PathOrDot(folder));
         if (!dir) return nullptr;
-        return std::make_unique<PosixEnumeration>(dir, pattern, needs == EnumNeeds::Times);
+        const bool record = !times && MatchesEveryName(pattern);
+        if (record) listing_.folder = folder;
+        return std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr);
     }
 
     bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
@@ -204,6 +260,15 @@ public:
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
         return OpenReadableFile(path, error);
     }
+
+private:
+    void Forget() {
+        const uint64_t generation = listing_.generation + 1;
+        listing_ = Listing{};
+        listing_.generation = generation;
+    }
+
+    Listing listing_;
 };
 
 }  // namespace
