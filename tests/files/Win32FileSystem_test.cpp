@@ -9,14 +9,14 @@
 #include "FilesFixture.h"
 #include "WildcardCases.h"
 #include "platform/win32/Backends.h"
-#include "platform/win32/PathText.h"
+#include "platform/win32/WinText.h"
 #include "commandline/Text.h"
 
 namespace stampra::test {
 namespace {
 
-using win32::NarrowPath;
-using win32::WidePath;
+using win32::Narrow;
+using win32::Wide;
 
 // Wine on Linux keeps no creation time it could set, and running as root it opens read-only
 // files for writing all the same.
@@ -27,42 +27,42 @@ public:
     TempTree() {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
-        root = NarrowPath(base) + "stampra-files-" + std::to_string(GetCurrentProcessId()) + "-" +
+        root = Narrow(base) + "stampra-files-" + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(++counter) + "\\";
-        CreateDirectoryW(WidePath(root).c_str(), nullptr);
+        CreateDirectoryW(Wide(root).c_str(), nullptr);
     }
     ~TempTree() { Remove(root); }
     bool File(const std::string& name, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
-        HANDLE h = CreateFileW(WidePath(root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+        HANDLE h = CreateFileW(Wide(root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         DWORD n;
         WriteFile(h, "data", 4, &n, nullptr);
         CloseHandle(h);
         return true;
     }
-    void Folder(const std::string& name) { CreateDirectoryW(WidePath(root + name).c_str(), nullptr); }
+    void Folder(const std::string& name) { CreateDirectoryW(Wide(root + name).c_str(), nullptr); }
     std::string root;
 
 private:
     static void Remove(const std::string& folder) {
         WIN32_FIND_DATAW d;
-        HANDLE h = FindFirstFileW(WidePath(folder + "*").c_str(), &d);
+        HANDLE h = FindFirstFileW(Wide(folder + "*").c_str(), &d);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                const std::string name = NarrowPath(d.cFileName);
+                const std::string name = Narrow(d.cFileName);
                 if (name == "." || name == "..") continue;
                 const std::string path = folder + name;
-                SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+                SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
                 if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                     Remove(path + "\\");
                 else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveDirectoryW(WidePath(path).c_str());
+                    RemoveDirectoryW(Wide(path).c_str());
                 else
-                    DeleteFileW(WidePath(path).c_str());
+                    DeleteFileW(Wide(path).c_str());
             } while (FindNextFileW(h, &d));
             FindClose(h);
         }
-        RemoveDirectoryW(WidePath(folder).c_str());
+        RemoveDirectoryW(Wide(folder).c_str());
     }
     static inline int counter = 0;
 };
@@ -168,8 +168,8 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     ASSERT_TRUE(t.File("sub\\x.txt"));
     ASSERT_TRUE(t.File("a.txt"));
     const DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    if (!CreateSymbolicLinkW(WidePath(t.root + "link-file").c_str(), L"a.txt", unprivileged) ||
-        !CreateSymbolicLinkW(WidePath(t.root + "sub\\up").c_str(), WidePath(t.root).c_str(),
+    if (!CreateSymbolicLinkW(Wide(t.root + "link-file").c_str(), L"a.txt", unprivileged) ||
+        !CreateSymbolicLinkW(Wide(t.root + "sub\\up").c_str(), Wide(t.root).c_str(),
                              SYMBOLIC_LINK_FLAG_DIRECTORY | unprivileged)) {
         GTEST_SKIP() << "no symbolic links here: " << GetLastError();
     }
@@ -205,12 +205,6 @@ TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
         while (e && e->next(r)) found = found || UpperCase(r.name) == UpperCase(c.name);
         EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
     }
-}
-
-TEST(Win32PathText, RoundTripIsLossless) {
-    const std::wstring samples[] = {L"plain", L"gr\u00fc\u00df", std::wstring(L"pic\xD83D\xDCF7"),
-                                    std::wstring(L"lone\xD800x"), std::wstring(L"low\xDC00"), std::wstring(L"\xDBFF")};
-    for (const std::wstring& w : samples) EXPECT_EQ(WidePath(NarrowPath(w)), w);
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ expected=$(snapshot "$tree")
 report() {  # report <file> [options...]
     out=$1; shift
     (cd "$tree" && "$prog" "$@" > "$out") || fail "report run ended with $?"
-    if [ "$(head -n 1 "$out")" != "#!/bin/sh" ]; then
-        echo "SKIP: the program does not write the sh report yet" >&2
-        exit 77
-    fi
+    [ "$(head -n 1 "$out")" = "#!/bin/sh" ] || fail "the report is no sh script"
 }
 
 restore_and_check() {  # restore_and_check <script> <what>

@@ -19,10 +19,7 @@ make_tree "$tree" "a.txt" "sub/\$(touch pwned)" "sub/it's" "sub/back\`q\`" "sub/
 expected=$(snapshot "$tree")
 
 (cd "$tree" && "$runner" "$prog" -R -READONLY -REPORT > "$work/restore.bat") || fail "report run ended with $?"
-if [ "$(head -n 1 "$work/restore.bat" | tr -d '\r')" != "@echo off" ]; then
-    echo "SKIP: the program does not write the report yet" >&2
-    exit 77
-fi
+[ "$(head -n 1 "$work/restore.bat" | tr -d '\r')" = "@echo off" ] || fail "the report is no batch file"
 cp "$work/restore.bat" "$tree/restore.bat"
 
 restore_and_check() {  # restore_and_check <what>

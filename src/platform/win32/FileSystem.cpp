@@ -4,8 +4,8 @@
 
 #include "files/Wildcard.h"
 #include "platform/win32/Backends.h"
-#include "platform/win32/PathText.h"
 #include "platform/win32/ReadFile.h"
+#include "platform/win32/WinText.h"
 
 namespace stampra::win32 {
 namespace {
@@ -27,7 +27,7 @@ void Fill(const WIN32_FIND_DATAW& d, EntryRecord& e) {
     e.lastAccessTime = FromWin(d.ftLastAccessTime);
     e.lastWriteTime = FromWin(d.ftLastWriteTime);
     e.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-    e.name = NarrowPath(d.cFileName);
+    e.name = Narrow(d.cFileName);
 }
 
 // The system's matching also looks at 8.3 short names ("*.txt" would take "a.txt2") and
@@ -88,7 +88,7 @@ public:
         for (char& c : wide)
             if (c == '?') c = '*';
         WIN32_FIND_DATAW data;
-        HANDLE h = FindFirstFileExW(WidePath(folder + wide).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+        HANDLE h = FindFirstFileExW(Wide(folder + wide).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (h == INVALID_HANDLE_VALUE) return nullptr;
         return std::make_unique<FindEnumeration>(h, data, pattern);
@@ -96,7 +96,7 @@ public:
 
     bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite, uint32_t& error) override {
-        HANDLE h = OpenForTimes(WidePath(path), variant);
+        HANDLE h = OpenForTimes(Wide(path), variant);
         if (h == INVALID_HANDLE_VALUE) {
             error = GetLastError();
             return false;
@@ -122,7 +122,7 @@ public:
                                    FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         DWORD value = attributes & settable;
         if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
-        if (!SetFileAttributesW(WidePath(path).c_str(), value)) {
+        if (!SetFileAttributesW(Wide(path).c_str(), value)) {
             error = GetLastError();
             return false;
         }
@@ -130,7 +130,7 @@ public:
     }
 
     bool folderId(const std::string& path, FolderId& id) override {
-        HANDLE h = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         BY_HANDLE_FILE_INFORMATION info;
