@@ -39,13 +39,14 @@ void AppIdentity::installProduct() { product_ = true; }
 char AppIdentity::separator() const { return platform_.env().pathRules().separator; }
 const std::string& AppIdentity::separators() const { return platform_.env().pathRules().separators; }
 
-std::string AppIdentity::moduleFileName() const { return FileNamePart(module_, separators()); }
+// A module path may spell its separators either way.
+std::string AppIdentity::moduleFileName() const { return FileNamePart(module_, separators() + "/\\"); }
 
 std::string AppIdentity::companyName() const { return "Vantorelle"; }
 
 std::string AppIdentity::applicationName() const {
-    if (!product_) return ModuleBase(module_, separators());
-    std::string name = ProductForModule(module_, separators());
+    if (!product_) return ModuleBase(module_, separators() + "/\\");
+    std::string name = ProductForModule(module_, separators() + "/\\");
     if (name.empty()) throw std::runtime_error("Bad conversion for " + moduleFileName());
     return name;
 }

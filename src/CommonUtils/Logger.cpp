@@ -225,7 +225,7 @@ void Loggers::writeCritical(const std::string& text) {
 std::string Loggers::CriticalLogFileName() {
     std::string temp = identity_.platform().facts().tempFolder();
     if (temp.empty()) return {};
-    std::string module = FileNamePart(identity_.moduleLongName(), identity_.separators());
+    std::string module = identity_.moduleFileName();
     size_t dot = module.rfind('.');
     if (dot != std::string::npos && dot > 0) module.resize(dot);
     return temp + identity_.companyName() + "_Logger_Critical_" + module + ".log";
