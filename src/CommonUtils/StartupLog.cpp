@@ -23,7 +23,7 @@ void StartupLog::SimpleLog(const std::string& text, bool forward) {
             // Only an existing file held by another writer is worth waiting for.
             for (int failed = 0; failed < 5; ++failed) {
                 AppendResult r = facts_.appendToFile(file, line);
-                if (r != AppendResult::OpenExistingFailed) break;
+                if (r != AppendResult::OpenExistingFailed || failed == 4) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50 * (failed + 1)));
             }
         }

@@ -125,6 +125,9 @@ std::string ExceptionClassName(const std::exception& e) {
     if (status == 0 && dem) {
         std::string out(dem);
         std::free(dem);
+        // An exception thrown with a nested one is named after its own type.
+        const std::string nested = "std::_Nested_exception<";
+        if (out.starts_with(nested) && out.ends_with(">")) out = out.substr(nested.size(), out.size() - nested.size() - 1);
         return out;
     }
 #endif

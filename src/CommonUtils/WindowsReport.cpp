@@ -104,9 +104,10 @@ TWindowsEdition DetectWindowsEdition(const std::string& productName) {
             if (name.find(r.first) != std::string::npos) return r.second;
         return otherwise;
     };
+    // The KN editions are looked for before the K editions, which their names contain.
     if (name.starts_with("Windows XP"))
-        return firstContained({{"Home Edition N", weWinXPHomeN}, {"Professional N", weWinXPProN}, {"Home Edition K", weWinXPHomeK},
-                               {"Professional K", weWinXPProK}, {"Home Edition KN", weWinXPHomeKN}, {"Professional KN", weWinXPProKN},
+        return firstContained({{"Home Edition N", weWinXPHomeN}, {"Professional N", weWinXPProN}, {"Home Edition KN", weWinXPHomeKN},
+                               {"Professional KN", weWinXPProKN}, {"Home Edition K", weWinXPHomeK}, {"Professional K", weWinXPProK},
                                {"Home", weWinXPHome}, {"Professional", weWinXPPro}, {"Starter", weWinXPStarter},
                                {"Media Center", weWinXPMediaCenter}, {"Tablet", weWinXPTablet}},
                               weUnknown);
