@@ -27,8 +27,6 @@ DiagnosticUnits::DiagnosticUnits(Platform& platform, std::string moduleLongName)
     auto add = [this](std::string name, std::function<void()> init, std::function<void()> finit = nullptr) {
         units_.push_back(std::make_unique<FnUnit>(startupLog_, std::move(name), std::move(init), std::move(finit)));
     };
-    // The order registry comes first: the units after it register themselves with it.
-    add("UnitInitOrder_CommonUtils", [] {}, [this] { order_ = UnitInitOrder(); });
     add("DataFileLocator", [this] { identity_.installDefaults(); });
     add("VLApplication", [this] {
         order_.CheckUnitInitOrder("VLApplication", {});
@@ -38,6 +36,9 @@ DiagnosticUnits::DiagnosticUnits(Platform& platform, std::string moduleLongName)
         order_.CheckUnitInitOrder("logging_c", {"VLApplication"});
         loggers_ = std::make_unique<Loggers>(identity_, startupLog_);
     }, [this] { loggers_->finalize(); });
+    // The order registry lives as long as the units; its unit only announces itself here and
+    // forgets the registrations at exit.
+    add("UnitInitOrder_CommonUtils", [] {}, [this] { order_ = UnitInitOrder(); });
     add("logging", [this] {
         order_.CheckUnitInitOrder("logging", {"logging_c"});
         logging_ = std::make_unique<LoggingUnit>(*loggers_);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "CommonUtils/Diagnostics.h"
 #include "DiagTestSupport.h"
 
 namespace stampra::test {
@@ -35,18 +36,18 @@ TEST(Units, StartupLogOfAnOrdinaryRun) {
     u.units->finalize();
     const std::vector<std::string> expected = {
         "Simple logging initialized.",
-        "UnitInitOrder_CommonUtils - init", "UnitInitOrder_CommonUtils - init - done",
         "DataFileLocator - init", "DataFileLocator - init - done",
         "VLApplication - init", "VLApplication - init - done",
         "logging_c - init", "logging_c - init - done",
+        "UnitInitOrder_CommonUtils - init", "UnitInitOrder_CommonUtils - init - done",
         "logging - init", "logging - init - done",
         "StdRegistry - init", "StdRegistry - init - done",
         "StdRegistry - finit", "StdRegistry - finit - done",
         "logging - finit", "logging - finit - done",
+        "UnitInitOrder_CommonUtils - finit", "UnitInitOrder_CommonUtils - finit - done",
         "logging_c - finit", "logging_c - finit - done",
         "VLApplication - finit", "VLApplication - finit - done",
         "DataFileLocator - finit", "DataFileLocator - finit - done",
-        "UnitInitOrder_CommonUtils - finit", "UnitInitOrder_CommonUtils - finit - done",
         "Simple logging finalized."};
     EXPECT_EQ(Lines(u.startup()), expected);
     std::string log = u.defaultLog();
@@ -104,7 +105,7 @@ TEST(Units, InvalidLevelNameStopsTheStart) {
         auto lines = Lines(u.startup());
         ASSERT_GE(lines.size(), 12u);
         EXPECT_EQ(lines[10], "Error during initialization of some unit " + what);
-        EXPECT_EQ(lines[11], "logging_c - finit");  // the units before it are finalised
+        EXPECT_EQ(lines[11], "UnitInitOrder_CommonUtils - finit");  // the units before it are finalised
         EXPECT_EQ(lines.back(), "Simple logging finalized.");
         EXPECT_EQ(u.startup().find("StdRegistry"), std::string::npos);
         EXPECT_NE(u.defaultLog().find("Error [12/12/2026 10:30:15:250] :  (ThreadID:1) Error during initialization of some unit  "),
@@ -180,6 +181,24 @@ TEST(Units, InitErrorDetailsWithInnerException) {
     } catch (const std::exception& e) {
         EXPECT_EQ(InitErrorDetails(e), "outer\r\nInner Exception:\r\nroot cause");
     }
+}
+
+}  // namespace stampra::test
+
+namespace stampra::test {
+
+TEST(Diagnostics, StartsAsTheRunningProgramFile) {
+    {
+        MemPlatform p;
+        { Diagnostics d(p); }
+        EXPECT_TRUE(p.memFacts.file(kStartupLog).ends_with("Simple logging finalized.\r\n"));
+        EXPECT_NE(p.memFacts.file(kDefaultLog).find(") GetWindowsVersion = "), std::string::npos);
+    }
+    MemPlatform p;
+    p.memFacts.module = "/usr/local/bin/other-tool";
+    EXPECT_THROW(Diagnostics d(p), std::runtime_error);
+    EXPECT_NE(p.memFacts.file(kStartupLog).find("Error during initialization of some unit Bad conversion for other-tool\r\n"),
+              std::string::npos);
 }
 
 }  // namespace stampra::test

@@ -16,13 +16,14 @@ crlf() { printf '%s\r\n' "$@"; }
 # An ordinary run: two lines per unit at start and at exit, in reverse at exit.
 run -QUIET || fail "ordinary run ended with $?"
 crlf "Simple logging initialized." \
-  "UnitInitOrder_CommonUtils - init" "UnitInitOrder_CommonUtils - init - done" \
   "DataFileLocator - init" "DataFileLocator - init - done" "VLApplication - init" "VLApplication - init - done" \
-  "logging_c - init" "logging_c - init - done" "logging - init" "logging - init - done" \
+  "logging_c - init" "logging_c - init - done" \
+  "UnitInitOrder_CommonUtils - init" "UnitInitOrder_CommonUtils - init - done" "logging - init" "logging - init - done" \
   "StdRegistry - init" "StdRegistry - init - done" "StdRegistry - finit" "StdRegistry - finit - done" \
-  "logging - finit" "logging - finit - done" "logging_c - finit" "logging_c - finit - done" \
+  "logging - finit" "logging - finit - done" \
+  "UnitInitOrder_CommonUtils - finit" "UnitInitOrder_CommonUtils - finit - done" "logging_c - finit" "logging_c - finit - done" \
   "VLApplication - finit" "VLApplication - finit - done" "DataFileLocator - finit" "DataFileLocator - finit - done" \
-  "UnitInitOrder_CommonUtils - finit" "UnitInitOrder_CommonUtils - finit - done" "Simple logging finalized." >"$work/expected"
+  "Simple logging finalized." >"$work/expected"
 cmp -s "$startup" "$work/expected" || fail "start-up log of an ordinary run"
 grep -q ") GetWindowsVersion = wv" "$deflog" || fail "no environment report"
 grep -q ") Current loglevel is: Info" "$deflog" || fail "no level line"

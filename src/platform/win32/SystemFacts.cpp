@@ -118,6 +118,8 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 std::string InteractiveUserName(bool vistaOrLater) {
     std::string shell = RegText(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\WinLogon", L"Shell");
     if (shell.empty()) shell = "explorer.exe";
+    // The snapshot names processes by their file name alone.
+    if (size_t cut = shell.find_last_of("\\/"); cut != std::string::npos) shell = shell.substr(cut + 1);
     std::wstring shellW = Wide(shell);
     Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snap.ok()) throw std::runtime_error(ErrorText(GetLastError()));
