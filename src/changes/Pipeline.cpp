@@ -1,8 +1,47 @@
-// Seam: the date-changes work replaces this file.
 #include "changes/Pipeline.h"
+
+#include "changes/ChangeTypes.h"
+#include "changes/TimeConvert.h"
 
 namespace stampra {
 
-void ChangeFileTime(RunContext&, const std::string&, FILETIME&, bool&) {}
+// Failed conversions are "Error with" lines through reportError: the walk goes on with the
+// next field, and the run ends with exit code 1.
+void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed) {
+    Clock& clock = run.platform.clock();
+    uint32_t error = 0;
+
+    SYSTEMTIME utc;
+    if (!FileTimeToSystemTime(fileTime, utc)) {
+        run.reportError("FileTimeToSystemTime", run.platform.env().invalidParameterCode());
+        return;
+    }
+    // When this fails the changes start from an all-zero date, which the conversion back
+    // rejects unless a change sets the whole date.
+    SYSTEMTIME local{};
+    if (!clock.utcToLocal(utc, local, error)) {
+        local = SYSTEMTIME{};
+        run.reportError("SystemTimeToTzSpecificLocalTime", error);
+    }
+
+    bool hasChanged = false;
+    for (const auto& change : run.changeList) {
+        change->adviseFilename(filename);
+        change->change(local, hasChanged);
+    }
+    if (!hasChanged) return;
+
+    if (!clock.localToUtc(local, utc, error)) {
+        run.reportError("TzSpecificLocalTimeToSystemTime", error);
+        return;
+    }
+    FILETIME result;
+    if (!SystemTimeToFileTime(utc, result)) {
+        run.reportError("SystemTimeToFileTime", run.platform.env().invalidParameterCode());
+        return;
+    }
+    fileTime = result;
+    changed = true;
+}
 
 }  // namespace stampra

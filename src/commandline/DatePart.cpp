@@ -1,18 +1,270 @@
-// Seam: the date-changes work replaces this file.
 #include "commandline/DatePart.h"
 
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "changes/ChangeTypes.h"
+#include "changes/ExifChange.h"
 #include "driver/Error.h"
 
 namespace stampra {
+namespace {
 
-void ParseDatePart(RunContext&, const std::string& argument, const std::string&) {
-    throw StampraError("Date parts are not supported yet: " + argument);
+constexpr size_t kMaxValueChars = 4096;
+
+enum class Component { Year, Month, Day, Hour, Minute, Second, MSecond };
+
+struct ComponentName {
+    const char* name;
+    Component component;
+    int64_t unit;  // 100-ns ticks of one step of a signed value
+};
+
+constexpr ComponentName kComponentNames[] = {
+    {"HOUR", Component::Hour, 36000000000},
+    {"MIN", Component::Minute, 600000000},
+    {"MINUTE", Component::Minute, 600000000},
+    {"SEC", Component::Second, 10000000},
+    {"SECOND", Component::Second, 10000000},
+    {"MSEC", Component::MSecond, 10000},
+    {"MSECOND", Component::MSecond, 10000},
+    {"DAY", Component::Day, 864000000000},
+    {"MONTH", Component::Month, 25920000000000},
+    {"MON", Component::Month, 25920000000000},
+    {"YEAR", Component::Year, 315360000000000},
+};
+
+using Changes = std::vector<std::unique_ptr<TChange>>;
+
+// At most max characters (UTF-8 code points), never cutting one in half.
+std::string LimitChars(const std::string& text, size_t max) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == max) return text.substr(0, i);
+    }
+    return text;
+}
+
+uint16_t CurrentOf(const SYSTEMTIME& now, Component c) {
+    switch (c) {
+        case Component::Year: return now.wYear;
+        case Component::Month: return now.wMonth;
+        case Component::Day: return now.wDay;
+        case Component::Hour: return now.wHour;
+        case Component::Minute: return now.wMinute;
+        case Component::Second: return now.wSecond;
+        case Component::MSecond: return now.wMilliseconds;
+    }
+    return 0;
+}
+
+// An absolute component value; the class's constructor checks its own range.
+void AddComponent(RunContext& run, Changes& made, Component c, int32_t n, bool quiet) {
+    if (n < 0 || n > 65535) throw StampraError("Range check error");
+    const auto v = static_cast<uint16_t>(n);
+    switch (c) {
+        case Component::Year: made.push_back(std::make_unique<TChangeYear>(run, v, quiet)); break;
+        case Component::Month: made.push_back(std::make_unique<TChangeMonth>(run, v, quiet)); break;
+        case Component::Day: made.push_back(std::make_unique<TChangeDay>(run, v, quiet)); break;
+        case Component::Hour: made.push_back(std::make_unique<TChangeHour>(run, v, quiet)); break;
+        case Component::Minute: made.push_back(std::make_unique<TChangeMinute>(run, v, quiet)); break;
+        case Component::Second: made.push_back(std::make_unique<TChangeSecond>(run, v, quiet)); break;
+        case Component::MSecond: made.push_back(std::make_unique<TChangeMSecond>(run, v, quiet)); break;
+    }
+}
+
+void ParseComponent(RunContext& run, Changes& made, const ComponentName& part, std::string& value,
+                    const SYSTEMTIME& now, bool quiet) {
+    const ReadNumberResult r = ReadNumber(value, CurrentOf(now, part.component));
+    if (!r.relative) {
+        AddComponent(run, made, part.component, r.number, quiet);
+        return;
+    }
+    const int64_t steps = r.number < 0 ? -static_cast<int64_t>(r.number) : r.number;
+    int64_t amount = 0;
+    if (__builtin_mul_overflow(steps, part.unit, &amount)) throw StampraError("Integer overflow");
+    if (r.number >= 1)
+        made.push_back(std::make_unique<TChangeAdd>(amount));
+    else
+        made.push_back(std::make_unique<TChangeSubtract>(amount));
+}
+
+// Every run of equal letters D, M or Y in the format is one field and reads one number.
+void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet) {
+    char field = 0;
+    for (const char letter : run.settings.dateFormat) {
+        if (field != 0 && letter == field) continue;
+        field = 0;
+        Component c;
+        if (letter == 'D')
+            c = Component::Day;
+        else if (letter == 'M')
+            c = Component::Month;
+        else if (letter == 'Y')
+            c = Component::Year;
+        else
+            continue;
+        field = letter;
+        AddComponent(run, made, c, ReadNumber(value, CurrentOf(now, c)).number, quiet);
+    }
+}
+
+void ParseTime(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet) {
+    AddComponent(run, made, Component::Hour, ReadNumber(value, now.wHour).number, quiet);
+    const int32_t minute = value.empty() ? 0 : ReadNumber(value, now.wMinute).number;
+    AddComponent(run, made, Component::Minute, minute, quiet);
+    const int32_t second = value.empty() ? 0 : ReadNumber(value, now.wSecond).number;
+    AddComponent(run, made, Component::Second, second, quiet);
+}
+
+int32_t KeywordField(const std::string& upper) {
+    if (upper == "CURRENT_MODIFY" || upper == "CURRENT_MODIFIED") return 1;
+    if (upper == "CURRENT_ACCESS" || upper == "CURRENT_ACCESSED") return 2;
+    if (upper == "CURRENT_CREATE" || upper == "CURRENT_CREATED") return 3;
+    return 0;
+}
+
+int32_t RefFileField(const std::string& name) {
+    if (name == "FILE" || name == "FILEM") return 0;
+    if (name == "FILEC") return 1;
+    if (name == "FILEA") return 2;
+    return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Parses the digits of text from pos to the end; false on anything else or on overflow.
+bool ParseMagnitude(const std::string& text, size_t pos, bool hex, bool negative, int64_t& result) {
+    if (pos >= text.size()) return false;
+    uint64_t magnitude = 0;
+    const uint64_t base = hex ? 16 : 10;
+    // Hexadecimal spells the 64-bit pattern itself; decimal must fit the signed range.
+    const uint64_t limit = hex ? std::numeric_limits<uint64_t>::max()
+                               : static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    for (; pos < text.size(); ++pos) {
+        const int digit = hex ? HexDigit(text[pos]) : (IsDigit(text[pos]) ? text[pos] - '0' : -1);
+        if (digit < 0) return false;
+        if (magnitude > (limit - static_cast<uint64_t>(digit)) / base) return false;
+        magnitude = magnitude * base + static_cast<uint64_t>(digit);
+    }
+    const uint64_t bits = negative ? 0 - magnitude : magnitude;
+    result = static_cast<int64_t>(bits);
+    return true;
+}
+
+}  // namespace
+
+ReadNumberResult ReadNumber(std::string& value, uint16_t current) {
+    ReadNumberResult r;
+    size_t pos = 0;
+    std::string digits;
+    bool fromCurrent = false;
+    if (!value.empty() && value[0] == '$') {
+        pos = 1;
+        r.number = current;
+        fromCurrent = true;
+    } else {
+        if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
+            r.relative = true;
+            digits += value[0];
+            pos = 1;
+        }
+        while (pos < value.size() && IsDigit(value[pos])) digits += value[pos++];
+    }
+    // The separator before the next number, whatever it is.
+    while (pos < value.size() && value[pos] != '$' && !IsDigit(value[pos])) ++pos;
+    value.erase(0, pos);
+
+    if (!fromCurrent) {
+        int64_t n = 0;
+        const bool negative = !digits.empty() && digits[0] == '-';
+        const size_t first = (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) ? 1 : 0;
+        if (!ParseMagnitude(digits, first, false, negative, n) || n < std::numeric_limits<int32_t>::min() ||
+            n > std::numeric_limits<int32_t>::max())
+            throw StampraError("Invalid integer " + digits);
+        r.number = static_cast<int32_t>(n);
+    }
+    return r;
+}
+
+int64_t ReadAmount(const std::string& value) {
+    size_t pos = 0;
+    while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t')) ++pos;
+    bool negative = false;
+    if (pos < value.size() && (value[pos] == '+' || value[pos] == '-')) negative = value[pos++] == '-';
+    bool hex = false;
+    if (pos < value.size() && value[pos] == '$') {
+        hex = true;
+        pos += 1;
+    } else if (value.compare(pos, 2, "0X") == 0 || value.compare(pos, 2, "0x") == 0) {
+        hex = true;
+        pos += 2;
+    }
+    int64_t amount = 0;
+    if (!ParseMagnitude(value, pos, hex, negative, amount)) throw StampraError("Invalid integer " + value);
+    return amount;
+}
+
+void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
+    // The argument's objects join the list only when all of them could be made.
+    Changes made;
+    const bool quiet = run.settings.quiet;
+
+    if (upper == "EXIF" || upper == "EXIFDATE") {
+        made.push_back(std::make_unique<TChangeToExifDate>(run));
+    } else if (const int32_t which = KeywordField(upper); which != 0) {
+        made.push_back(std::make_unique<TChangeToOtherDateField>(run, which));
+    } else {
+        const size_t eq = upper.find('=');
+        std::string name = upper.substr(0, eq);
+        if (!name.empty() && name[0] == '-') name.erase(0, 1);
+        std::string value = eq == std::string::npos ? std::string() : LimitChars(upper.substr(eq + 1), kMaxValueChars);
+        const SYSTEMTIME now = run.platform.clock().localNow();
+
+        const ComponentName* component = nullptr;
+        for (const auto& c : kComponentNames)
+            if (name == c.name) component = &c;
+
+        if (component != nullptr) {
+            ParseComponent(run, made, *component, value, now, quiet);
+        } else if (name == "DATE" || name == "D") {
+            ParseDate(run, made, value, now, quiet);
+        } else if (name == "TIME" || name == "T") {
+            ParseTime(run, made, value, now, quiet);
+        } else if (name == "ADD") {
+            made.push_back(std::make_unique<TChangeAdd>(ReadAmount(value)));
+        } else if (name == "SUB" || name == "SUBTRACT") {
+            made.push_back(std::make_unique<TChangeSubtract>(ReadAmount(value)));
+        } else if (const int32_t which = RefFileField(name); which >= 0) {
+            // Where names are case-sensitive, the reference is looked up as written.
+            std::string filename = value;
+            if (run.platform.env().pathRules().caseSensitiveNames)
+                filename = LimitChars(argument.substr(argument.find('=') + 1), kMaxValueChars);
+            made.push_back(std::make_unique<TChangeToRefFile>(run, filename, which, quiet));
+        } else {
+            run.consoleWriteLine("Possibly invalid date/time part " + name);
+            run.consoleWriteLine(
+                "Valid parts are T/TIME,D/DATE,HOUR,MIN/MINUTE,SEC/SECOND,MSEC/MSECOND,YEAR,MON/MONTH and DAY,ADD,SUB");
+            run.settings.fileSpec = argument;
+        }
+    }
+    for (auto& change : made) run.changeList.push_back(std::move(change));
 }
 
 void SetDateFormat(RunContext& run, const std::string& value) {
-    run.settings.dateFormat = value;
-    run.settings.shortDateFormat = value;
-    if (!run.settings.quiet) run.consoleWriteLine("Changing date format to " + value);
+    const std::string format = LimitChars(value, kMaxValueChars);
+    run.settings.dateFormat = format;
+    run.settings.shortDateFormat = format;
+    if (!run.settings.quiet) run.consoleWriteLine("Changing date format to " + format);
 }
 
 }  // namespace stampra

@@ -1,5 +1,6 @@
 // Date parts: an argument that says how a date is to change becomes its change objects.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "driver/RunContext.h"
@@ -13,5 +14,18 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
 
 // -DATEFORMAT=: value is the upper-cased text after the "=".
 void SetDateFormat(RunContext& run, const std::string& value);
+
+struct ReadNumberResult {
+    int32_t number = 0;
+    bool relative = false;  // the number came with a sign
+};
+
+// Reads one number from the front of value ("$" is current) and skips the separator after
+// it; value is shortened accordingly. Raises "Invalid integer <digits>".
+ReadNumberResult ReadNumber(std::string& value, uint16_t current);
+
+// The whole value as a signed 64-bit integer: blanks, a sign, decimal digits or hexadecimal
+// after "$" or "0X". Raises "Invalid integer <value>".
+int64_t ReadAmount(const std::string& value);
 
 }  // namespace stampra

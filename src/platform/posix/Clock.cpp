@@ -1,19 +1,207 @@
-// Placeholder until the date-changes work lands.
+// The clock and time zones through the C library and the tz database (TZ), for the whole range
+// of file times. mktime is not used: it normalises impossible dates (31 April becomes 1 May)
+// where the conversion must reject them.
+#include <langinfo.h>
+#include <locale.h>
+#include <time.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "changes/TimeConvert.h"
 #include "platform/posix/Backends.h"
+#include "platform/posix/LocaleFormat.h"
 
 namespace stampra::posix {
+
+std::string MapDateFormat(std::string_view pattern) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            out += pattern[i];
+            continue;
+        }
+        size_t j = i + 1;
+        if ((pattern[j] == 'E' || pattern[j] == 'O') && j + 1 < pattern.size()) ++j;
+        switch (pattern[j]) {
+            case 'd': case 'e': out += "DD"; break;
+            case 'm': out += "MM"; break;
+            case 'y': out += "YY"; break;
+            case 'Y': out += "YYYY"; break;
+            case 'b': case 'h': out += "MMM"; break;
+            case 'D': out += "MM/DD/YY"; break;
+            case 'F': out += "YYYY-MM-DD"; break;
+            default: out.append(pattern.substr(i, j - i + 1)); break;
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::string PatternSeparator(std::string_view pattern, const char* fallback) {
+    bool afterConversion = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%') {
+            ++i;
+            if (i < pattern.size() && (pattern[i] == 'E' || pattern[i] == 'O')) ++i;
+            afterConversion = true;
+        } else if (afterConversion) {
+            return std::string(1, pattern[i]);
+        }
+    }
+    return fallback;
+}
+
 namespace {
-class NoClock final : public Clock {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// UTC offset in seconds at the instant t (seconds since 1970).
+bool OffsetAt(int64_t t, int64_t& offset) {
+    const time_t tt = static_cast<time_t>(t);
+    struct tm parts;
+    if (localtime_r(&tt, &parts) == nullptr) return false;
+    offset = parts.tm_gmtoff;
+    return true;
+}
+
+// Offsets by the hour, remembered: the pipeline converts every date field of every entry twice,
+// and the C library's conversion costs about as much as the system call that writes the dates.
+// An hour whose first and last second share an offset has that offset throughout (no zone
+// changes its offset twice within an hour); an hour with a change is always asked afresh.
+class ZoneOffsets {
 public:
-    SYSTEMTIME localNow() override { return {}; }
-    FILETIME utcNow() override { return {}; }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t&) override { l = u; return true; }
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t&) override { u = l; return true; }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t&) override { l = u; return true; }
-    std::string shortDateFormat() override { return {}; }
-    std::string dateSeparator() override { return "/"; }
-    std::string timeSeparator() override { return ":"; }
+    bool at(int64_t t, int64_t& offset) {
+        const int64_t hour = (t >= 0 ? t : t - kHour + 1) / kHour;
+        Slot& slot = slots_[static_cast<uint64_t>(hour) % kSlots];
+        if (!slot.used || slot.hour != hour) {
+            int64_t first = 0, last = 0;
+            if (!OffsetAt(hour * kHour, first) || !OffsetAt(hour * kHour + kHour - 1, last)) return false;
+            slot = Slot{true, first != last, hour, first};
+        }
+        if (slot.changing) return OffsetAt(t, offset);
+        offset = slot.offset;
+        return true;
+    }
+
+private:
+    static constexpr int64_t kHour = 3600;
+    static constexpr size_t kSlots = 4096;
+    struct Slot {
+        bool used = false;
+        bool changing = false;
+        int64_t hour = 0;
+        int64_t offset = 0;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
+
+// A valid broken-down time read as UTC: its file time and its whole seconds since 1970.
+bool ToSeconds(const SYSTEMTIME& st, FILETIME& ft, int64_t& seconds) {
+    if (!SystemTimeToFileTime(st, ft)) return false;
+    seconds = static_cast<int64_t>(ft.value / kTicksPerSecond) - static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
+    return true;
+}
+
+// st (whose file time is ft) moved by offset seconds. Within the same day only the clock
+// fields change, which spares the calendar arithmetic on the pipeline's path.
+bool Shift(const SYSTEMTIME& st, FILETIME ft, int64_t offset, SYSTEMTIME& out) {
+    const int64_t second = st.wHour * 3600 + st.wMinute * 60 + st.wSecond + offset;
+    if (second >= 0 && second < kSecondsPerDay) {
+        out = st;
+        out.wHour = static_cast<uint16_t>(second / 3600);
+        out.wMinute = static_cast<uint16_t>(second / 60 % 60);
+        out.wSecond = static_cast<uint16_t>(second % 60);
+        out.wDayOfWeek = static_cast<uint16_t>((ft.value / kTicksPerDay + 1) % 7);
+        return true;
+    }
+    const int64_t ticks = static_cast<int64_t>(ft.value) + offset * static_cast<int64_t>(kTicksPerSecond);
+    return ticks >= 0 && FileTimeToSystemTime(FILETIME{static_cast<uint64_t>(ticks)}, out);
+}
+
+class PosixClock final : public Clock {
+public:
+    PosixClock() { tzset(); }
+
+    SYSTEMTIME localNow() override {
+        SYSTEMTIME utc, local;
+        uint32_t error = 0;
+        if (!FileTimeToSystemTime(utcNow(), utc) || !utcToLocal(utc, local, error)) return {};
+        return local;
+    }
+
+    FILETIME utcNow() override {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return FILETIME{static_cast<uint64_t>(now.tv_sec) * kTicksPerSecond + kUnixEpochTicks +
+                        static_cast<uint64_t>(now.tv_nsec) / 100};
+    }
+
+    bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
+        FILETIME ft;
+        int64_t t = 0, offset = 0;
+        if (!ToSeconds(utc, ft, t) || !offsets_.at(t, offset) || !Shift(utc, ft, offset, local)) return fail(error);
+        return true;
+    }
+
+    // The offset that makes the local time come out again. In a gap (a time the clocks skip)
+    // there is none: the offset before the change is used, so 02:30 becomes 03:30 of the new
+    // offset. In an overlap (a time that occurs twice) the earlier instant is taken.
+    bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
+        FILETIME ft;
+        int64_t wall = 0, before = 0, after = 0;
+        if (!ToSeconds(local, ft, wall) || !offsets_.at(wall - kSecondsPerDay, before) ||
+            !offsets_.at(wall + kSecondsPerDay, after))
+            return fail(error);
+        int64_t chosen = before;
+        if (before != after) {  // the offset changes near this time
+            bool found = false;
+            for (const int64_t offset : {before, after}) {
+                int64_t actual = 0;
+                if (!offsets_.at(wall - offset, actual) || actual != offset) continue;
+                if (!found || offset > chosen) chosen = offset;  // the larger offset is the earlier instant
+                found = true;
+            }
+        }
+        if (!Shift(local, ft, -chosen, utc)) return fail(error);
+        return true;
+    }
+
+    bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
+        int64_t offset = 0;
+        if (!offsets_.at(static_cast<int64_t>(time(nullptr)), offset)) return fail(error);
+        const int64_t value = static_cast<int64_t>(utc.value) + offset * static_cast<int64_t>(kTicksPerSecond);
+        if (utc.value > 0x7FFFFFFFFFFFFFFFull || value < 0) return fail(error);
+        local.value = static_cast<uint64_t>(value);
+        return true;
+    }
+
+    std::string shortDateFormat() override { return MapDateFormat(langinfo(D_FMT)); }
+    std::string dateSeparator() override { return PatternSeparator(langinfo(D_FMT), "/"); }
+    std::string timeSeparator() override { return PatternSeparator(langinfo(T_FMT), ":"); }
+
+private:
+    ZoneOffsets offsets_;  // the program is single-threaded: no lock
+
+    static bool fail(uint32_t& error) {
+        error = EINVAL;
+        return false;
+    }
+
+    // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
+    // program's global locale stays as it is.
+    static std::string langinfo(nl_item item) {
+        locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+        if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+        if (loc == static_cast<locale_t>(0)) return {};
+        std::string text = nl_langinfo_l(item, loc);
+        freelocale(loc);
+        return text;
+    }
+};
+
 }  // namespace
-std::unique_ptr<Clock> makeClock() { return std::make_unique<NoClock>(); }
+
+std::unique_ptr<Clock> makeClock() { return std::make_unique<PosixClock>(); }
+
 }  // namespace stampra::posix

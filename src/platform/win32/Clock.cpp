@@ -1,19 +1,99 @@
-// Placeholder until the date-changes work lands.
+// The clock, time zones and the user's date format through kernel32.
+#include <windows.h>
+
+#include "changes/TimeConvert.h"
 #include "platform/win32/Backends.h"
 
 namespace stampra::win32 {
 namespace {
-class NoClock final : public Clock {
+
+::SYSTEMTIME ToWin(const SYSTEMTIME& st) {
+    return ::SYSTEMTIME{st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+SYSTEMTIME FromWin(const ::SYSTEMTIME& st) {
+    return SYSTEMTIME{st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+::FILETIME ToWin(FILETIME ft) {
+    return ::FILETIME{static_cast<DWORD>(ft.value & 0xFFFFFFFFu), static_cast<DWORD>(ft.value >> 32)};
+}
+
+FILETIME FromWin(const ::FILETIME& ft) {
+    return FILETIME{(static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime};
+}
+
+// A locale string of the user's default locale as UTF-8; empty when the call fails.
+std::string LocaleText(LCTYPE item) {
+    wchar_t buffer[80];
+    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 80);
+    if (length <= 1) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, length - 1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, length - 1, text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
+class Win32Clock final : public Clock {
 public:
-    SYSTEMTIME localNow() override { return {}; }
-    FILETIME utcNow() override { return {}; }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t&) override { l = u; return true; }
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t&) override { u = l; return true; }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t&) override { l = u; return true; }
-    std::string shortDateFormat() override { return {}; }
-    std::string dateSeparator() override { return "/"; }
-    std::string timeSeparator() override { return ":"; }
+    SYSTEMTIME localNow() override {
+        ::SYSTEMTIME now;
+        GetLocalTime(&now);
+        return FromWin(now);
+    }
+
+    FILETIME utcNow() override {
+        ::FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        return FromWin(now);
+    }
+
+    // Dates are checked before the zone calls: Wine's take 29 February of any year, where
+    // Windows rejects it in common years.
+    bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
+        return convert(SystemTimeToTzSpecificLocalTime, utc, local, error);
+    }
+
+    bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
+        return convert(TzSpecificLocalTimeToSystemTime, local, utc, error);
+    }
+
+    bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
+        const ::FILETIME in = ToWin(utc);
+        ::FILETIME out;
+        if (!FileTimeToLocalFileTime(&in, &out)) return fail(error);
+        local = FromWin(out);
+        return true;
+    }
+
+    std::string shortDateFormat() override { return LocaleText(LOCALE_SSHORTDATE); }
+    std::string dateSeparator() override { return LocaleText(LOCALE_SDATE); }
+    std::string timeSeparator() override { return LocaleText(LOCALE_STIME); }
+
+private:
+    using ZoneCall = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const ::SYSTEMTIME*, ::SYSTEMTIME*);
+
+    // With the zone currently set on the system (no zone passed).
+    static bool convert(ZoneCall call, const SYSTEMTIME& from, SYSTEMTIME& to, uint32_t& error) {
+        FILETIME unused;
+        if (!SystemTimeToFileTime(from, unused)) {
+            error = ERROR_INVALID_PARAMETER;
+            return false;
+        }
+        const ::SYSTEMTIME in = ToWin(from);
+        ::SYSTEMTIME out;
+        if (!call(nullptr, &in, &out)) return fail(error);
+        to = FromWin(out);
+        return true;
+    }
+    static bool fail(uint32_t& error) {
+        error = GetLastError();
+        return false;
+    }
 };
+
 }  // namespace
-std::unique_ptr<Clock> makeClock() { return std::make_unique<NoClock>(); }
+
+std::unique_ptr<Clock> makeClock() { return std::make_unique<Win32Clock>(); }
+
 }  // namespace stampra::win32

@@ -1,5 +1,6 @@
 // Placeholder until the file-processing work lands.
 #include "platform/win32/Backends.h"
+#include "platform/win32/ReadFile.h"
 
 namespace stampra::win32 {
 namespace {
@@ -10,7 +11,7 @@ public:
     bool canSetCreationTime() override { return false; }
     bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 1; return false; }
     bool folderId(const std::string&, FolderId&) override { return false; }
-    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t& e) override { e = 1; return nullptr; }
+    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& e) override { return OpenReadableFile(path, e); }
 };
 }  // namespace
 std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<NoFileSystem>(); }

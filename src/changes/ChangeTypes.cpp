@@ -1,0 +1,126 @@
+#include "changes/ChangeTypes.h"
+
+#include <cstdio>
+
+#include "changes/TimeConvert.h"
+#include "driver/Error.h"
+#include "driver/RunContext.h"
+
+namespace stampra {
+
+void TChangeTo::create(RunContext& run, uint16_t newValue, bool quiet) {
+    value = newValue;
+    setConstraints();
+    checkValid();
+    if (!quiet) run.stdoutLine("Setting " + name + "=" + std::to_string(value));
+}
+
+void TChangeTo::checkValid() const {
+    if (value >= min && value <= max) return;
+    char message[160];
+    std::snprintf(message, sizeof message, "%s value %d is outside the valid range of %d..%d",
+                  name.c_str(), value, min, max);
+    throw StampraError(message);
+}
+
+void TChangeTo::setConstraint(const char* componentName, int32_t low, int32_t high) {
+    name = componentName;
+    min = low;
+    max = high;
+}
+
+void TChangeTo::setField(uint16_t& field, bool& hasChanged) const {
+    if (field == value) return;
+    field = static_cast<uint16_t>(value);
+    hasChanged = true;
+}
+
+bool FileTimeToLocalTime(RunContext& run, FILETIME time, SYSTEMTIME& local) {
+    SYSTEMTIME utc;
+    if (!FileTimeToSystemTime(time, utc)) return false;
+    uint32_t error = 0;
+    SYSTEMTIME result;
+    if (!run.platform.clock().utcToLocal(utc, result, error)) return false;
+    local = result;
+    return true;
+}
+
+namespace {
+
+// The folder keeps its separator; a name without one searches the current folder.
+void SplitReference(const std::string& filename, const std::string& separators,
+                    std::string& folder, std::string& pattern) {
+    const size_t cut = filename.find_last_of(separators);
+    if (cut == std::string::npos) {
+        folder.clear();
+        pattern = filename;
+    } else {
+        folder = filename.substr(0, cut + 1);
+        pattern = filename.substr(cut + 1);
+    }
+}
+
+}  // namespace
+
+TChangeToRefFile::TChangeToRefFile(RunContext& run, const std::string& filename, int32_t which,
+                                   bool quiet) {
+    std::string folder, pattern;
+    SplitReference(filename, run.platform.env().pathRules().separators, folder, pattern);
+    auto search = run.platform.files().enumerate(folder, pattern, EnumNeeds::Times);
+    EntryRecord found;
+    if (!search || !search->next(found)) throw StampraError("Couldn't open reference file " + filename);
+    search.reset();
+
+    if (!quiet) {
+        const char* kind = which == 1 ? "creation" : which == 2 ? "last access" : "modified";
+        run.stdoutLine(std::string("Getting reference date/time (") + kind + ") from file " + filename);
+    }
+    const FILETIME source = which == 1   ? found.creationTime
+                            : which == 2 ? found.lastAccessTime
+                                         : found.lastWriteTime;
+    // Read with the rule in force at the source's own date, as the pipeline converts back:
+    // the copy then equals its source whatever daylight-saving period the run lies in.
+    FileTimeToLocalTime(run, source, refFile);
+}
+
+void TChangeToRefFile::change(SYSTEMTIME& st, bool& hasChanged) {
+    st = refFile;
+    hasChanged = true;
+}
+
+void TChangeAdd::shift(SYSTEMTIME& st, bool& hasChanged, bool subtract) const {
+    // The local time is shifted as if it were UTC: wall-clock arithmetic, no zone rule.
+    FILETIME ft;
+    if (!SystemTimeToFileTime(st, ft)) throw StampraError("Error in SystemTimeToFileTime");
+    const int64_t before = static_cast<int64_t>(ft.value);
+    int64_t after = 0;
+    const bool overflow = subtract ? __builtin_sub_overflow(before, addAmount, &after)
+                                   : __builtin_add_overflow(before, addAmount, &after);
+    if (overflow) throw StampraError("Integer overflow");
+    hasChanged = true;
+    if (!FileTimeToSystemTime(FILETIME{static_cast<uint64_t>(after)}, st))
+        throw StampraError("Error in FileTimeToSystemTime");
+}
+
+void TChangeAdd::change(SYSTEMTIME& st, bool& hasChanged) { shift(st, hasChanged, false); }
+
+void TChangeSubtract::change(SYSTEMTIME& st, bool& hasChanged) { shift(st, hasChanged, true); }
+
+TChangeToOtherDateField::TChangeToOtherDateField(RunContext& run, int32_t which)
+    : which(which), run_(run) {}
+
+void TChangeToOtherDateField::change(SYSTEMTIME& st, bool& hasChanged) {
+    const EntryRecord* entry = run_.currentEntry;
+    if (entry == nullptr) return;
+    FILETIME source;
+    switch (which) {
+        case 1: source = entry->lastWriteTime; break;
+        case 2: source = entry->lastAccessTime; break;
+        case 3: source = entry->creationTime; break;
+        default: return;
+    }
+    FileTimeToLocalTime(run_, source, st);
+    hasChanged = true;
+}
+
+}  // namespace stampra

@@ -1,0 +1,58 @@
+#include "changes/ExifChange.h"
+
+#include "changes/ExifReader.h"
+#include "commandline/Text.h"
+
+namespace stampra {
+namespace {
+
+// The file's bytes for the reader; keeps the error of a failed read for the message.
+class FileBytes final : public ByteSource {
+public:
+    explicit FileBytes(ReadableFile& file) : file_(file), size_(file.size()) {}
+    uint64_t size() const override { return size_; }
+    bool readAt(uint64_t off, void* buf, size_t n, size_t& got) override {
+        return file_.readAt(off, buf, n, got, error);
+    }
+    uint32_t error = 0;
+
+private:
+    ReadableFile& file_;
+    uint64_t size_;
+};
+
+}  // namespace
+
+void TChangeToExifDate::adviseFilename(const std::string& name) {
+    filename = name;
+    const std::string& separators = run_.platform.env().pathRules().separators;
+    const size_t lastSeparator = name.find_last_of(separators);
+    const size_t componentStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+    const size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && dot >= componentStart) extension = UpperCase(name.substr(dot));
+    extensionSupported = extension == ".JPG" || extension == ".PSD" || extension == ".TIF" ||
+                         extension == ".TIFF" || extension == ".WAV" || extension == ".M4A";
+}
+
+void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
+    if (!extensionSupported) return;
+    // A folder named like an image is still a folder: it has no metadata to read.
+    if (run_.currentEntry != nullptr && run_.currentEntry->isDirectory()) return;
+    uint32_t error = 0;
+    std::unique_ptr<ReadableFile> file = run_.platform.files().openRead(filename, error);
+    if (!file) {
+        run_.reportError("LoadFromGraphic", error);
+        return;
+    }
+    FileBytes bytes(*file);
+    const ExifResult exif = ReadExifDate(bytes);
+    if (exif.readFailed) {
+        run_.reportError("LoadFromGraphic", bytes.error);
+        return;
+    }
+    st = exif.date;
+    hasChanged = true;
+}
+
+}  // namespace stampra

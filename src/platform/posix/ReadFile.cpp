@@ -1,0 +1,70 @@
+#include "platform/posix/ReadFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stampra::posix {
+namespace {
+
+class PosixReadableFile final : public ReadableFile {
+public:
+    PosixReadableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~PosixReadableFile() override { ::close(fd_); }
+    PosixReadableFile(const PosixReadableFile&) = delete;
+    PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+
+    uint64_t size() const override { return size_; }
+
+    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) override {
+        got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, static_cast<char*>(buffer) + got, n - got,
+                                      static_cast<off_t>(offset + got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                error = static_cast<uint32_t>(errno);
+                return false;
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error) {
+    // Non-blocking, so that a FIFO named like an image cannot hang the open; regular files
+    // ignore the flag.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = static_cast<uint32_t>(errno);
+        return nullptr;
+    }
+    struct stat st{};
+    int failure = 0;
+    if (::fstat(fd, &st) != 0)
+        failure = errno;
+    else if (S_ISDIR(st.st_mode))
+        failure = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        failure = EINVAL;  // a device, FIFO or socket has no image to read
+    if (failure != 0) {
+        error = static_cast<uint32_t>(failure);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size));
+}
+
+}  // namespace stampra::posix

@@ -1,0 +1,14 @@
+// Opening a file for reading only (the EXIF reader's access to images).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace stampra::posix {
+
+// Null with errno's value when the path cannot be opened or is not a regular file.
+std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error);
+
+}  // namespace stampra::posix

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "changes/ExifChange.h"
+#include "changes/ExifFixtures.h"
+#include "platform/SystemPlatform.h"
+#include "support/MemClock.h"
+#include "support/MemConsole.h"
+#include "support/MemEnvironment.h"
+#include "support/MemSystemFacts.h"
+
+namespace stampra::test {
+namespace {
+
+using namespace exif;
+
+// Serves byte buffers by path; counts opens; fails opens or reads on request.
+class ImageFiles final : public FileSystem {
+public:
+    std::map<std::string, Bytes> files;
+    std::map<std::string, uint32_t> openErrors;
+    uint32_t readError = 0;  // every read fails with this when not 0
+    int opens = 0;
+
+    std::unique_ptr<DirEnumeration> enumerate(const std::string&, const std::string&, EnumNeeds) override { return nullptr; }
+    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t& e) override { e = 5; return false; }
+    bool canSetCreationTime() override { return true; }
+    bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 5; return false; }
+    bool folderId(const std::string&, FolderId&) override { return false; }
+
+    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
+        ++opens;
+        if (auto it = openErrors.find(path); it != openErrors.end()) {
+            error = it->second;
+            return nullptr;
+        }
+        auto it = files.find(path);
+        if (it == files.end()) {
+            error = 2;
+            return nullptr;
+        }
+        return std::make_unique<File>(it->second, readError);
+    }
+
+private:
+    class File final : public ReadableFile {
+    public:
+        File(const Bytes& b, uint32_t readError) : b_(b), readError_(readError) {}
+        uint64_t size() const override { return b_.size(); }
+        bool readAt(uint64_t off, void* buf, size_t n, size_t& got, uint32_t& error) override {
+            if (readError_ != 0) {
+                error = readError_;
+                return false;
+            }
+            got = off >= b_.size() ? 0 : static_cast<size_t>(std::min<uint64_t>(n, b_.size() - off));
+            if (got != 0) std::memcpy(buf, b_.data() + off, got);
+            return true;
+        }
+
+    private:
+        const Bytes& b_;
+        uint32_t readError_;
+    };
+};
+
+class TestPlatform final : public Platform {
+public:
+    explicit TestPlatform(FileSystem* realFiles = nullptr) : files_(realFiles ? realFiles : &images) {}
+    MemConsole memConsole;
+    MemEnvironment memEnv;
+    ImageFiles images;
+    MemClock memClock;
+    MemSystemFacts memFacts;
+
+    Console& console() override { return memConsole; }
+    Environment& env() override { return memEnv; }
+    FileSystem& files() override { return *files_; }
+    Clock& clock() override { return memClock; }
+    SystemFacts& facts() override { return memFacts; }
+
+private:
+    FileSystem* files_;
+};
+
+const SYSTEMTIME kOld{2020, 3, 2, 10, 8, 0, 0, 0};
+const SYSTEMTIME kShot{2015, 6, 1, 1, 12, 30, 45, 250};  // a Monday
+const char* const kShotText = "2015:06:01 12:30:45";
+
+// One date field through the list as the pipeline runs it: each object is advised of the path
+// right before its change.
+bool RunList(RunContext& run, const std::string& path, SYSTEMTIME& st) {
+    bool hasChanged = false;
+    for (auto& c : run.changeList) {
+        c->adviseFilename(path);
+        c->change(st, hasChanged);
+    }
+    return hasChanged;
+}
+
+// Stands in for hour=+1, which shifts the local time by an hour.
+class AddOneHour final : public TChange {
+public:
+    void change(SYSTEMTIME& st, bool& hasChanged) override {
+        ++st.wHour;
+        hasChanged = true;
+    }
+};
+
+struct ExtensionCase {
+    const char* path;
+    bool supported;
+};
+
+TEST(TChangeToExifDate, SupportsSixExtensionsOfTheLastPathComponent) {
+    TestPlatform p;
+    RunContext run(p);
+    TChangeToExifDate c(run);
+    for (const ExtensionCase& e : {ExtensionCase{"/photos/PHOTO.JPG", true}, {"photo.jpg", true}, {"a.Psd", true},
+                                   {"scan.tif", true}, {"scan.TIFF", true}, {"/x/SOUND.WAV", true}, {"a.m4a", true},
+                                   {"PHOTO.JPEG", false}, {"NOTES.TXT", false}, {"photo.jpg.bak", false},
+                                   {"/holiday.jpg/readme", false}, {"/photos/jpg", false}, {".jpg", true},
+                                   {"photo.jpg ", false}, {"", false}}) {
+        c.adviseFilename(e.path);
+        EXPECT_EQ(c.extensionSupported, e.supported) << e.path;
+        EXPECT_EQ(c.filename, e.path);
+    }
+    // Windows paths end their folder part at "\" or ":".
+    p.memEnv.rules.separators = "\\:";
+    for (const ExtensionCase& e : {ExtensionCase{"C:\\a.jpg\\file", false}, {"C:photo.jpg", true},
+                                   {"D:\\x.y\\PIC.TIF", true}, {"C:\\dir.jpg\\", false}}) {
+        c.adviseFilename(e.path);
+        EXPECT_EQ(c.extensionSupported, e.supported) << e.path;
+    }
+}
+
+struct ChangeCase {
+    const char* name;
+    std::string path;
+    Bytes file;
+    bool changes;
+    SYSTEMTIME result;
+};
+
+TEST(TChangeToExifDate, ChangeSetsTheRecordedDateOrTheZeroDate) {
+    const Bytes photo = Jpeg({Jfif(), ExifApp1(CameraTiff(kShotText, "250"))});
+    const ChangeCase cases[] = {
+        {"jpeg", "/p/PHOTO.JPG", photo, true, kShot},
+        {"photoshop", "/p/a.psd", Psd({PsdResource(1058, "", CameraTiff(kShotText, "250", true))}), true, kShot},
+        {"tiff", "/p/a.tiff", CameraTiff(kShotText, "250"), true, kShot},
+        {"JPEG extension not read", "/p/PHOTO.JPEG", photo, false, kOld},
+        {"text file", "/p/NOTES.TXT", photo, false, kOld},
+        {"png named .JPG", "/p/SCAN.JPG", Png(CameraTiff(kShotText)), true, SYSTEMTIME{}},
+        {"wav", "/p/SOUND.WAV", Wav(), true, SYSTEMTIME{}},
+        {"zero date", "/p/b.jpg", Jpeg({ExifApp1(CameraTiff("0000:00:00 00:00:00"))}), true, SYSTEMTIME{}},
+        {"damaged", "/p/c.jpg", Bytes(photo.begin(), photo.begin() + 40), true, SYSTEMTIME{}},
+    };
+    for (const ChangeCase& k : cases) {
+        TestPlatform p;
+        p.images.files[k.path] = k.file;
+        RunContext run(p);
+        TChangeToExifDate c(run);
+        SYSTEMTIME st = kOld;
+        bool hasChanged = false;
+        c.adviseFilename(k.path);
+        c.change(st, hasChanged);
+        EXPECT_EQ(hasChanged, k.changes) << k.name;
+        EXPECT_EQ(st, k.result) << k.name;
+        EXPECT_EQ(p.images.opens, k.changes ? 1 : 0) << k.name;
+        EXPECT_EQ(p.memConsole.consoleText, "") << k.name;
+        EXPECT_FALSE(run.failureReported) << k.name;
+    }
+}
+
+TEST(TChangeToExifDate, UnreadableImageIsReportedAndTheRunGoesOn) {
+    TestPlatform p;
+    p.images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff(kShotText, "250"))});
+    p.images.openErrors["/p/locked.jpg"] = 32;
+    RunContext run(p);
+    run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
+
+    SYSTEMTIME st = kOld;
+    EXPECT_FALSE(RunList(run, "/p/locked.jpg", st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_FALSE(RunList(run, "/p/missing.jpg", st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_EQ(p.memConsole.consoleText,
+              "Error with LoadFromGraphic - system error 32\n\nError with LoadFromGraphic - system error 2\n\n");
+    EXPECT_TRUE(run.failureReported);
+
+    EXPECT_TRUE(RunList(run, "/p/ok.jpg", st));
+    EXPECT_EQ(st, kShot);
+
+    // A read that fails after the open is reported the same way.
+    p.images.readError = 5;
+    st = kOld;
+    p.memConsole.consoleText.clear();
+    EXPECT_FALSE(RunList(run, "/p/ok.jpg", st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_EQ(p.memConsole.consoleText, "Error with LoadFromGraphic - system error 5\n\n");
+}
+
+TEST(TChangeToExifDate, FolderNamedLikeAnImageIsLeftAlone) {
+    TestPlatform p;
+    p.images.openErrors["/p/holiday.jpg"] = 5;
+    RunContext run(p);
+    EntryRecord folder;
+    folder.name = "holiday.jpg";
+    folder.attributes = kAttrDirectory;
+    run.currentEntry = &folder;
+    run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
+    SYSTEMTIME st = kOld;
+    EXPECT_FALSE(RunList(run, "/p/holiday.jpg", st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_EQ(p.images.opens, 0);
+    EXPECT_EQ(p.memConsole.consoleText, "");
+}
+
+TEST(TChangeToExifDate, InTheChangeList) {
+    TestPlatform p;
+    p.images.files["/p/PHOTO.JPG"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
+    p.images.files["/p/PHOTO.JPEG"] = p.images.files["/p/PHOTO.JPG"];
+    RunContext run(p);
+    run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
+    run.changeList.push_back(std::make_unique<AddOneHour>());
+
+    // The shift works on the date taken from the image.
+    SYSTEMTIME st = kOld;
+    EXPECT_TRUE(RunList(run, "/p/PHOTO.JPG", st));
+    EXPECT_EQ(st, (SYSTEMTIME{2015, 6, 1, 1, 11, 0, 0, 0}));
+
+    // Other date parts still apply to an image the EXIF part does not read.
+    st = kOld;
+    const int opensBefore = p.images.opens;
+    EXPECT_TRUE(RunList(run, "/p/PHOTO.JPEG", st));
+    EXPECT_EQ(st, (SYSTEMTIME{2020, 3, 2, 10, 9, 0, 0, 0}));
+    EXPECT_EQ(p.images.opens, opensBefore);
+
+    // Every selected field reads the image again: nothing is kept between calls.
+    p.images.opens = 0;
+    for (int field = 0; field < 3; ++field) {
+        st = kOld;
+        RunList(run, "/p/PHOTO.JPG", st);
+    }
+    EXPECT_EQ(p.images.opens, 3);
+}
+
+// The real file system: a file on disk is opened, read and closed.
+TEST(TChangeToExifDate, ReadsImagesOnDisk) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("stampra-exif-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(dir);
+    const fs::path image = dir / fs::path(u8"f\u00F6t\u00F3.jpg");
+    {
+        const Bytes b = Jpeg({ExifApp1(CameraTiff(kShotText, "250"))}, 100000);
+        std::ofstream out(image, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    fs::create_directories(dir / "folder.jpg");
+    char program[] = "stampra";
+    char* argv[] = {program, nullptr};
+    auto system = makeSystemPlatform(1, argv);
+    TestPlatform p(&system->files());
+    RunContext run(p);
+    run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
+    const auto utf8 = [](const fs::path& path) {
+        const std::u8string s = path.u8string();
+        return std::string(s.begin(), s.end());
+    };
+
+    SYSTEMTIME st = kOld;
+    EXPECT_TRUE(RunList(run, utf8(image), st));
+    EXPECT_EQ(st, kShot);
+    EXPECT_EQ(p.memConsole.consoleText, "");
+
+    // Opened without an entry record, a folder or a missing file is an error, never a date.
+    st = kOld;
+    EXPECT_FALSE(RunList(run, utf8(dir / "folder.jpg"), st));
+    EXPECT_FALSE(RunList(run, utf8(dir / "missing.jpg"), st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_NE(p.memConsole.consoleText.find("Error with LoadFromGraphic - "), std::string::npos);
+    EXPECT_NE(p.memConsole.consoleText.find("\nError with LoadFromGraphic - system error 2\n"), std::string::npos);
+#ifdef _WIN32
+    // Readers share the file with readers only: one that someone is writing is not read.
+    {
+        std::ofstream writer(image, std::ios::binary | std::ios::app);
+        p.memConsole.consoleText.clear();
+        EXPECT_FALSE(RunList(run, utf8(image), st));
+        EXPECT_EQ(p.memConsole.consoleText, "Error with LoadFromGraphic - system error 32\n\n");  // sharing violation
+    }
+#endif
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace stampra::test

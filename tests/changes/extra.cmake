@@ -1,0 +1,9 @@
+# Windows reads its time zone once per process, so the zone tests run once per zone with TZ set
+# for the whole process (Wine takes the zone from TZ). POSIX switches zones inside one run.
+if(WIN32)
+  foreach(zone Europe/Berlin Australia/Sydney UTC)
+    string(REPLACE "/" "_" zone_name ${zone})
+    add_test(NAME changes_zone_${zone_name} COMMAND changes_tests --gtest_filter=Zones/*)
+    set_tests_properties(changes_zone_${zone_name} PROPERTIES ENVIRONMENT "TZ=${zone}")
+  endforeach()
+endif()

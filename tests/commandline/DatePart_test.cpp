@@ -1,0 +1,287 @@
+#include "commandline/DatePart.h"
+
+#include <gtest/gtest.h>
+
+#include "changes/ChangeTestKit.h"
+#include "changes/ChangeTypes.h"
+#include "changes/ExifChange.h"
+#include "commandline/Text.h"
+#include "driver/Error.h"
+
+namespace stampra::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// One line per change object, enough to tell every kind and its argument apart.
+std::string Describe(const TChange& c) {
+    if (auto* to = dynamic_cast<const TChangeTo*>(&c)) return to->name + "=" + std::to_string(to->value);
+    if (auto* sub = dynamic_cast<const TChangeSubtract*>(&c)) return "Sub " + std::to_string(sub->addAmount);
+    if (auto* add = dynamic_cast<const TChangeAdd*>(&c)) return "Add " + std::to_string(add->addAmount);
+    if (auto* other = dynamic_cast<const TChangeToOtherDateField*>(&c)) return "Other " + std::to_string(other->which);
+    if (dynamic_cast<const TChangeToRefFile*>(&c)) return "Ref";
+    if (dynamic_cast<const TChangeToExifDate*>(&c)) return "Exif";
+    return "?";
+}
+
+class DatePart : public ::testing::Test {
+protected:
+    KitPlatform platform;
+    RunContext run{platform};
+    MemConsole& console = platform.mem.memConsole;
+
+    void SetUp() override { run.settings.dateFormat = "M-D-Y"; }  // now: 2026-12-12 10:30:15.250
+
+    void parse(const std::string& argument) { ParseDatePart(run, argument, UpperCase(argument)); }
+
+    Lines made() const {
+        Lines out;
+        for (const auto& c : run.changeList) out.push_back(Describe(*c));
+        return out;
+    }
+
+    std::string errorOf(const std::string& argument) {
+        try {
+            parse(argument);
+        } catch (const StampraError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+};
+
+constexpr int64_t kHour = 36000000000, kDay = 864000000000, kMonth = 25920000000000, kYear = 315360000000000;
+
+std::string Add(int64_t n) { return "Add " + std::to_string(n); }
+std::string Sub(int64_t n) { return "Sub " + std::to_string(n); }
+
+TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
+    const struct {
+        const char* format;
+        const char* argument;
+        Lines objects;
+    } cases[] = {
+        {"M-D-Y", "hour=10", {"Hour=10"}},
+        {"M-D-Y", "-Hour=7", {"Hour=7"}},
+        {"M-D-Y", "min=5", {"Minute=5"}},
+        {"M-D-Y", "minute=59", {"Minute=59"}},
+        {"M-D-Y", "sec=7", {"Second=7"}},
+        {"M-D-Y", "second=0", {"Second=0"}},
+        {"M-D-Y", "msec=999", {"Millisecond=999"}},
+        {"M-D-Y", "msecond=1", {"Millisecond=1"}},
+        {"M-D-Y", "day=31", {"Day=31"}},
+        {"M-D-Y", "month=12", {"Month=12"}},
+        {"M-D-Y", "mon=3", {"Month=3"}},
+        {"M-D-Y", "year=2016", {"Year=2016"}},
+        {"M-D-Y", "hour=$", {"Hour=10"}},
+        {"M-D-Y", "msec=$", {"Millisecond=250"}},
+        {"M-D-Y", "year=$", {"Year=2026"}},
+        {"M-D-Y", "hour=10:30", {"Hour=10"}},
+        {"M-D-Y", "hour=007", {"Hour=7"}},
+        {"M-D-Y", "day=+3", {Add(3 * kDay)}},
+        {"M-D-Y", "day=-3", {Sub(3 * kDay)}},
+        {"M-D-Y", "day=+0", {Sub(0)}},
+        {"M-D-Y", "day=-0", {Sub(0)}},
+        {"M-D-Y", "hour=+1", {Add(kHour)}},
+        {"M-D-Y", "min=+1", {Add(600000000)}},
+        {"M-D-Y", "sec=-1", {Sub(10000000)}},
+        {"M-D-Y", "msec=+1", {Add(10000)}},
+        {"M-D-Y", "month=+1", {Add(kMonth)}},
+        {"M-D-Y", "mon=-2", {Sub(2 * kMonth)}},
+        {"M-D-Y", "year=-1", {Sub(kYear)}},
+        {"M-D-Y", "year=+29247", {Add(29247 * kYear)}},
+        {"M-D-Y", "msec=-2147483648", {Sub(21474836480000)}},
+        {"M-D-Y", "msec=+2147483647", {Add(21474836470000)}},
+        {"M-D-Y", "add=600000000", {Add(600000000)}},
+        {"M-D-Y", "add=-600000000", {Add(-600000000)}},
+        {"M-D-Y", "add=  +5", {Add(5)}},
+        {"M-D-Y", "add=0x1f", {Add(31)}},
+        {"M-D-Y", "add=-$10", {Add(-16)}},
+        {"M-D-Y", "add=9223372036854775807", {Add(INT64_MAX)}},
+        {"M-D-Y", "add=-9223372036854775808", {Add(INT64_MIN)}},
+        {"M-D-Y", "add=$FFFFFFFFFFFFFFFF", {Add(-1)}},
+        {"M-D-Y", "sub=$10", {Sub(16)}},
+        {"M-D-Y", "subtract=100", {Sub(100)}},
+        {"DD/MM/YYYY", "d=25/12/2015", {"Day=25", "Month=12", "Year=2015"}},
+        {"DD/MM/YYYY", "date=25.12.2015", {"Day=25", "Month=12", "Year=2015"}},
+        {"DD/MM/YYYY", "d=25-12-2015", {"Day=25", "Month=12", "Year=2015"}},
+        {"M-D-Y", "d=12/25/2015", {"Month=12", "Day=25", "Year=2015"}},
+        {"YYYY-MM-DD", "d=2015-12-25", {"Year=2015", "Month=12", "Day=25"}},
+        {"D.M.Y", "d=25 12 2015 trailing", {"Day=25", "Month=12", "Year=2015"}},
+        {"DD-MMM-YY", "d=25-12-2015", {"Day=25", "Month=12", "Year=2015"}},
+        {"DD/MM/YYYY", "d=$/$/2015", {"Day=12", "Month=12", "Year=2015"}},
+        {"DD/MM/YYYY", "d=+3/12/2015", {"Day=3", "Month=12", "Year=2015"}},
+        {"M-D-Y", "t=14", {"Hour=14", "Minute=0", "Second=0"}},
+        {"M-D-Y", "t=14:30", {"Hour=14", "Minute=30", "Second=0"}},
+        {"M-D-Y", "time=14h30m15s", {"Hour=14", "Minute=30", "Second=15"}},
+        {"M-D-Y", "t=14:30:15:500", {"Hour=14", "Minute=30", "Second=15"}},
+        {"M-D-Y", "t=$", {"Hour=10", "Minute=0", "Second=0"}},
+        {"M-D-Y", "t=14:$", {"Hour=14", "Minute=30", "Second=0"}},
+        {"M-D-Y", "exif", {"Exif"}},
+        {"M-D-Y", "EXIFDATE", {"Exif"}},
+        {"M-D-Y", "current_modify", {"Other 1"}},
+        {"M-D-Y", "Current_Modified", {"Other 1"}},
+        {"M-D-Y", "current_access", {"Other 2"}},
+        {"M-D-Y", "CURRENT_ACCESSED", {"Other 2"}},
+        {"M-D-Y", "current_create", {"Other 3"}},
+        {"M-D-Y", "current_created", {"Other 3"}},
+    };
+    for (const auto& c : cases) {
+        run.changeList.clear();
+        run.settings.dateFormat = c.format;
+        parse(c.argument);
+        EXPECT_EQ(made(), c.objects) << c.argument;
+    }
+    EXPECT_EQ(console.consoleText, "");
+}
+
+TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {
+    const struct {
+        const char* format;
+        const char* argument;
+        const char* message;
+    } cases[] = {
+        {"M-D-Y", "hour=", "Invalid integer "},
+        {"M-D-Y", "hour=x", "Invalid integer "},
+        {"M-D-Y", "hour=+", "Invalid integer +"},
+        {"M-D-Y", "min=-", "Invalid integer -"},
+        {"M-D-Y", "hour=99999999999", "Invalid integer 99999999999"},
+        {"M-D-Y", "day=+2147483648", "Invalid integer +2147483648"},
+        {"M-D-Y", "hour=70000", "Range check error"},
+        {"M-D-Y", "hour=65536", "Range check error"},
+        {"M-D-Y", "hour=65535", "Hour value 65535 is outside the valid range of 0..23"},
+        {"M-D-Y", "hour=24", "Hour value 24 is outside the valid range of 0..23"},
+        {"M-D-Y", "year=+29248", "Integer overflow"},
+        {"M-D-Y", "year=-29248", "Integer overflow"},
+        {"M-D-Y", "day=-2147483648", "Integer overflow"},
+        {"M-D-Y", "year=1600", "Year value 1600 is outside the valid range of 1601..2199"},
+        {"M-D-Y", "year=2200", "Year value 2200 is outside the valid range of 1601..2199"},
+        {"M-D-Y", "month=13", "Month value 13 is outside the valid range of 1..12"},
+        {"M-D-Y", "day=0", "Day value 0 is outside the valid range of 1..31"},
+        {"M-D-Y", "min=60", "Minute value 60 is outside the valid range of 0..59"},
+        {"M-D-Y", "sec=60", "Second value 60 is outside the valid range of 0..59"},
+        {"M-D-Y", "msec=1000", "Millisecond value 1000 is outside the valid range of 0..999"},
+        {"DD/MM/YYYY", "d=25/12", "Invalid integer "},
+        {"DD/MM/YYYY", "d=25/12/15", "Year value 15 is outside the valid range of 1601..2199"},
+        {"DD/MM/YYYY", "d=-3/12/2015", "Range check error"},
+        {"M-D-Y", "t=-1", "Range check error"},
+        {"M-D-Y", "t=25", "Hour value 25 is outside the valid range of 0..23"},
+        {"M-D-Y", "add=", "Invalid integer "},
+        {"M-D-Y", "add=12x", "Invalid integer 12X"},
+        {"M-D-Y", "add=1 ", "Invalid integer 1 "},
+        {"M-D-Y", "add=$", "Invalid integer $"},
+        {"M-D-Y", "add=0x", "Invalid integer 0X"},
+        {"M-D-Y", "sub=--5", "Invalid integer --5"},
+        {"M-D-Y", "add=9223372036854775808", "Invalid integer 9223372036854775808"},
+        {"M-D-Y", "add=$1FFFFFFFFFFFFFFFF", "Invalid integer $1FFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& c : cases) {
+        run.changeList.clear();
+        run.settings.dateFormat = c.format;
+        EXPECT_EQ(errorOf(c.argument), c.message) << c.argument;
+        EXPECT_TRUE(run.changeList.empty()) << c.argument;
+    }
+}
+
+TEST_F(DatePart, SettingLinesFollowQuietAsItStandsWhenThePartIsRead) {
+    parse("t=14:30");
+    run.settings.quiet = true;  // -QUIET after the first date part
+    parse("hour=5");
+    run.settings.quiet = false;
+    parse("day=+1");
+    EXPECT_EQ(console.stdoutLines, (Lines{"Setting Hour=14", "Setting Minute=30", "Setting Second=0"}));
+    EXPECT_EQ(made(), (Lines{"Hour=14", "Minute=30", "Second=0", "Hour=5", Add(kDay)}));
+}
+
+TEST_F(DatePart, ListKeepsArgumentOrder) {
+    parse("hour=5");
+    parse("hour=+1");
+    parse("current_created");
+    EXPECT_EQ(made(), (Lines{"Hour=5", Add(kHour), "Other 3"}));
+}
+
+TEST_F(DatePart, CurrentTimeIsTakenOncePerArgument) {
+    parse("t=$:$:$");
+    EXPECT_EQ(platform.mem.memClock.localNowCalls, 1);
+    parse("hour=4");
+    EXPECT_EQ(platform.mem.memClock.localNowCalls, 2);
+    EXPECT_EQ(made(), (Lines{"Hour=10", "Minute=30", "Second=15", "Hour=4"}));
+}
+
+TEST_F(DatePart, UnknownNameWarnsAndBecomesTheFileSpecification) {
+    run.settings.quiet = true;
+    for (const char* argument : {"years=5", "-Years=5", "modified=x"}) {
+        console.consoleText.clear();
+        parse(argument);
+        const std::string name = std::string(argument) == "modified=x" ? "MODIFIED" : "YEARS";
+        EXPECT_EQ(console.consoleText,
+                  "Possibly invalid date/time part " + name +
+                      "\nValid parts are T/TIME,D/DATE,HOUR,MIN/MINUTE,SEC/SECOND,MSEC/MSECOND,YEAR,MON/MONTH and "
+                      "DAY,ADD,SUB\n");
+        EXPECT_EQ(run.settings.fileSpec, argument);
+    }
+    parse("C:\\a=b\\*.txt");
+    EXPECT_EQ(run.settings.fileSpec, "C:\\a=b\\*.txt");
+    EXPECT_NE(console.consoleText.find("Possibly invalid date/time part C:\\A\n"), std::string::npos);
+    EXPECT_TRUE(run.changeList.empty());
+    EXPECT_TRUE(console.stdoutLines.empty());
+}
+
+TEST_F(DatePart, DateFormatOptionAppliesToLaterDateParts) {
+    parse("d=12/25/2015");
+    SetDateFormat(run, "Y/M/D");
+    parse("d=2015/12/25");
+    EXPECT_EQ(made(), (Lines{"Month=12", "Day=25", "Year=2015", "Year=2015", "Month=12", "Day=25"}));
+    EXPECT_EQ(run.settings.dateFormat, "Y/M/D");
+    EXPECT_EQ(run.settings.shortDateFormat, "Y/M/D");
+    EXPECT_EQ(console.consoleText, "Changing date format to Y/M/D\n");
+
+    run.settings.quiet = true;
+    SetDateFormat(run, std::string(5000, 'D'));
+    EXPECT_EQ(run.settings.dateFormat.size(), 4096u);
+    EXPECT_EQ(console.consoleText, "Changing date format to Y/M/D\n");
+}
+
+struct RefCase {
+    const char* argument;
+    const char* search;
+    const char* line;
+};
+
+TEST_F(DatePart, ReferenceFilesAreLookedUpAsWrittenWhereCaseMatters) {
+    EntryRecord ref;
+    ref.name = "Ref.txt";
+    ref.lastWriteTime = Utc(2015, 3, 4);
+    platform.scripted.entries = {{"/home/Ann/", ref}, {"", ref}};
+    platform.scripted.entries[1].record.name = "a=b c";
+    const RefCase cases[] = {
+        {"file=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(modified) from file /home/Ann/Ref.txt"},
+        {"FILEM=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(modified) from file /home/Ann/Ref.txt"},
+        {"filec=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(creation) from file /home/Ann/Ref.txt"},
+        {"-filea=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(last access) from file /home/Ann/Ref.txt"},
+        {"file=a=b c", "|a=b c", "(modified) from file a=b c"},
+    };
+    for (const auto& c : cases) {
+        console.stdoutLines.clear();
+        parse(c.argument);
+        EXPECT_EQ(platform.scripted.searches.back(), c.search);
+        EXPECT_EQ(console.stdoutLines, Lines{std::string("Getting reference date/time ") + c.line});
+    }
+    EXPECT_EQ(errorOf("file=/home/ann/ref.txt"), "Couldn't open reference file /home/ann/ref.txt");
+    EXPECT_EQ(run.changeList.size(), 5u);
+}
+
+TEST_F(DatePart, ReferenceFilesAreUpperCasedWhereCaseDoesNotMatter) {
+    platform.mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    EntryRecord ref;
+    ref.name = "REF.TXT";
+    platform.scripted.entries = {{"C:\\", ref}};
+    run.settings.quiet = true;
+    parse("file=c:\\ref.txt");
+    EXPECT_EQ(platform.scripted.searches.back(), "C:\\|REF.TXT");
+    EXPECT_TRUE(console.stdoutLines.empty());
+    EXPECT_EQ(errorOf("filec=c:\\data\\ref.txt"), "Couldn't open reference file C:\\DATA\\REF.TXT");
+}
+
+}  // namespace
+}  // namespace stampra::test
