@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CommonUtils/LoggerText.h"
+#include "changes/TimeConvert.h"
 
 namespace stampra {
 namespace {
@@ -147,7 +148,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) {
         FILETIME l = utc[i];
         uint32_t err = 0;
         p.clock().fileTimeToLocalFileTime(utc[i], l, err);
-        local[i] = FileTimeToSystemTimeUtc(l);
+        if (!FileTimeToSystemTime(l, local[i])) local[i] = SYSTEMTIME{};
     }
     std::string timesError = d.timesOk ? std::string() : Trim(p.env().systemErrorText(d.timesError));
     log(FileDetailsMessage(fn, d, local, timesError), level, nullptr, 1);

@@ -94,29 +94,6 @@ std::string FormatDetailTime(const SYSTEMTIME& t) {
                   t.wSecond, t.wMilliseconds);
 }
 
-SYSTEMTIME FileTimeToSystemTimeUtc(FILETIME ft) {
-    uint64_t ms = ft.value / 10000;
-    int64_t days = static_cast<int64_t>(ms / 86400000);
-    uint64_t msOfDay = ms % 86400000;
-    // Days since 1601-01-01 to a civil date (proleptic Gregorian).
-    int64_t z = days - 134774 + 719468;  // shift to days since 0000-03-01
-    int64_t era = z / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    SYSTEMTIME t;
-    t.wDay = static_cast<uint16_t>(doy - (153 * mp + 2) / 5 + 1);
-    t.wMonth = static_cast<uint16_t>(mp < 10 ? mp + 3 : mp - 9);
-    t.wYear = static_cast<uint16_t>(yoe + era * 400 + (t.wMonth <= 2 ? 1 : 0));
-    t.wDayOfWeek = static_cast<uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-    t.wHour = static_cast<uint16_t>(msOfDay / 3600000);
-    t.wMinute = static_cast<uint16_t>(msOfDay / 60000 % 60);
-    t.wSecond = static_cast<uint16_t>(msOfDay / 1000 % 60);
-    t.wMilliseconds = static_cast<uint16_t>(msOfDay % 1000);
-    return t;
-}
-
 std::string ExceptionClassName(const std::exception& e) {
     const char* raw = typeid(e).name();
 #if defined(__GNUC__)

@@ -59,7 +59,6 @@ std::string FormatArchiveStamp(const SYSTEMTIME& t);
 std::string FormatLogDate(const SYSTEMTIME& t);
 // YYYY-MM-DD HH:NN:SS:ZZZ
 std::string FormatDetailTime(const SYSTEMTIME& t);
-SYSTEMTIME FileTimeToSystemTimeUtc(FILETIME ft);
 
 // An exception's class name as the program spells it.
 std::string ExceptionClassName(const std::exception& e);
