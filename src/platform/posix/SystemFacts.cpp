@@ -1,13 +1,13 @@
 // System facts of a POSIX system: private log folders and files that are never reached
 // through a symbolic link, the program's identity, and what the environment report prints.
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -51,6 +51,8 @@ std::string HomeFolder() {
 
 bool MakeFolders(const std::string& path) {
     if (path.empty()) return false;
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0) return S_ISDIR(existing.st_mode);
     std::string p;
     size_t i = 0;
     while (i <= path.size()) {
@@ -126,6 +128,55 @@ std::string OsReleaseName() {
         }
     }
     return {};
+}
+
+// The colon-separated fields of the line of a local account file (/etc/passwd, /etc/group)
+// whose field `key` equals `value`. Read directly: the name-service modules would cost more than
+// the rest of the start-up together.
+std::vector<std::string> AccountLine(const char* file, size_t key, const std::string& value) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        size_t pos = 0;
+        for (size_t colon; (colon = line.find(':', pos)) != std::string::npos; pos = colon + 1)
+            fields.push_back(line.substr(pos, colon - pos));
+        fields.push_back(line.substr(pos));
+        if (fields.size() > key && fields[key] == value) return fields;
+    }
+    return {};
+}
+
+std::string UserName(uid_t uid, std::string& error) {
+    std::vector<std::string> local = AccountLine("/etc/passwd", 2, std::to_string(uid));
+    if (!local.empty()) return local[0];
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    int rc = getpwuid_r(uid, &pw, buf.data(), buf.size(), &res);
+    if (rc == 0 && res) return res->pw_name;
+    error = std::strerror(rc ? rc : ENOENT);
+    return {};
+}
+
+// Membership of sudo, wheel or admin: by group id or by name in the member list.
+bool AdminGroupMember(const std::string& user) {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
+    int n = getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    groups.push_back(getgid());
+    for (const char* name : {"sudo", "wheel", "admin"}) {
+        std::vector<std::string> g = AccountLine("/etc/group", 0, name);
+        if (g.size() < 3) continue;
+        gid_t gid = static_cast<gid_t>(std::strtoul(g[2].c_str(), nullptr, 10));
+        for (gid_t id : groups)
+            if (id == gid) return true;
+        if (g.size() > 3 && !user.empty()) {
+            std::string members = "," + g[3] + ",";
+            if (members.find("," + user + ",") != std::string::npos) return true;
+        }
+    }
+    return false;
 }
 
 class PosixFacts final : public SystemFacts {
@@ -309,21 +360,11 @@ public:
 
     UserFacts userFacts(const WindowsVersionFacts&) override {
         UserFacts u;
-        struct passwd pw {};
-        struct passwd* res = nullptr;
-        std::vector<char> buf(16384);
-        int rc = getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res);
-        if (rc == 0 && res) u.interactiveUserName = {true, res->pw_name, {}};
-        else u.interactiveUserName = {false, {}, std::strerror(rc ? rc : ENOENT)};
-        bool admin = getuid() == 0;
-        std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
-        int n = getgroups(static_cast<int>(groups.size()), groups.data());
-        groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        groups.push_back(getgid());
-        for (const char* name : {"sudo", "wheel", "admin"}) {
-            if (struct group* g = getgrnam(name))
-                for (gid_t id : groups) admin = admin || id == g->gr_gid;
-        }
+        std::string error;
+        std::string name = UserName(getuid(), error);
+        if (!name.empty()) u.interactiveUserName = {true, name, {}};
+        else u.interactiveUserName = {false, {}, error};
+        bool admin = getuid() == 0 || AdminGroupMember(name);
         for (auto& g : u.groups) g = {true, false, {}};
         u.groups[0].value = admin;
         u.uacEnabled = {true, false, {}};
