@@ -8,4 +8,8 @@ namespace stampra {
 // Unicode upper-casing of UTF-8 text; bytes that are not valid UTF-8 pass through unchanged.
 std::string UpperCase(std::string_view text);
 
+// The first max characters (code points) of UTF-8 text; continuation bytes belong to the
+// character before them.
+std::string FirstChars(std::string_view text, size_t max);
+
 }  // namespace stampra

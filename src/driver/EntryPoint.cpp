@@ -1,12 +1,16 @@
-// The program's entry point: make the real platform, start the diagnostic units, run.
+// The program's entry point: trap unhandled errors, make the real platform, start the
+// diagnostic units, run.
 #include "CommonUtils/Diagnostics.h"
 #include "driver/Main.h"
+#include "driver/WinErrTrap.h"
 #include "platform/SystemPlatform.h"
 
 namespace {
 
 int Start(int argc, char** argv) {
+    stampra::InstallErrorTrap();
     auto platform = stampra::makeSystemPlatform(argc, argv);
+    stampra::SetErrorReportCommandLine(platform->env().arguments());
     stampra::Diagnostics diagnostics(*platform);
     return stampra::RunProgram(*platform);
 }

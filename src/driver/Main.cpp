@@ -1,21 +1,144 @@
 #include "driver/Main.h"
 
+#include "commandline/ArgSplit.h"
+#include "commandline/HelpTexts.h"
+#include "commandline/Options.h"
+#include "commandline/Text.h"
 #include "driver/Error.h"
-#include "driver/RunContext.h"
+#include "driver/WinErrTrap.h"
+#include "files/Walker.h"
 
 namespace stampra {
+namespace {
 
-int RunProgram(Platform& platform) {
+void WalkAndApplyTopFolderRule(RunContext& run, const std::string& folder, const std::string& mask) {
+    FILETIME oldest, newest;
+    WalkFolder(run, folder, mask, oldest, newest);
+    ApplyTopFolderRule(run, folder, oldest, newest);
+}
+
+// The command line as this platform splits it, the program itself first.
+std::vector<std::string> CommandLineArguments(Environment& env) {
+    if (auto line = env.commandLine()) return SplitCommandLine(*line);
+    return env.arguments();
+}
+
+void ParseAll(RunContext& run, const std::vector<std::string>& args, ArgSource source) {
+    for (const auto& a : args) ParseArgument(run, a, source);
+}
+
+// Flushes what standard output still holds; an error ends the run like any other.
+void FlushStdout(RunContext& run) { run.platform.console().flushStdout(); }
+
+int Sequence(RunContext& run, const FileSpecProcessor& processor) {
+    auto& env = run.platform.env();
+    auto& s = run.settings;
+
+    const std::string versionText = VersionText(env.programVersion());
+    SetErrorReportInfo(kProgramName, versionText);
+
+    const std::string localeFormat = run.platform.clock().shortDateFormat();
+    if (!localeFormat.empty()) {
+        s.dateFormat = UpperCase(localeFormat);
+        s.shortDateFormat = localeFormat;
+    }
+    s.fileSpec = env.pathRules().defaultFileSpec;
+
+    ParseAll(run, SplitParams(env.defaultParams()), ArgSource::DefaultParams);
+    if (auto value = env.optionVariable(); value && !value->empty())
+        ParseAll(run, SplitParams(*value), ArgSource::OptionVariable);
+
+    std::vector<std::string> args = CommandLineArguments(env);
+    if (!args.empty()) args.erase(args.begin());
+
+    if (!args.empty() && args[0] == "--version") {
+        run.stdoutLine(BannerLine(versionText));
+        return 0;
+    }
+    if (!s.quiet) {
+        run.consoleWriteLine(BannerLine(versionText));
+        run.consoleWriteLine("");
+    }
+    if (!args.empty() && (args[0].find('?') != std::string::npos || args[0] == "--help")) {
+        ShowUsage(run);
+        return 0;
+    }
+    ParseAll(run, args, ArgSource::CommandLine);
+
+    if (s.changeFields == 0) s.changeFields = kFieldModified;
+    RunFileSpecs(run, processor);
+    // A result that cannot be written is a failure; "Done" would claim otherwise.
+    FlushStdout(run);
+    if (!s.quiet) run.consoleWriteLine("Done");
+    return run.failureReported ? 1 : 0;
+}
+
+}  // namespace
+
+SplitSpec SplitFileSpec(const std::string& spec, const PathRules& rules) {
+    SplitSpec out;
+    const size_t cut = spec.find_last_of(rules.separators);
+    if (cut == std::string::npos) {
+        out.folder = ".";
+        out.mask = spec;
+    } else {
+        out.folder = spec.substr(0, cut + 1);
+        out.mask = spec.substr(cut + 1);
+    }
+    if (out.mask.empty()) out.mask = "*.*";
+    if (out.folder.back() != rules.separator) out.folder += rules.separator;
+    return out;
+}
+
+void RunFileSpecs(RunContext& run, const FileSpecProcessor& processor) {
+    const auto& s = run.settings;
+    const PathRules& rules = run.platform.env().pathRules();
+    // Where the last specification does not win, every one the command line named is run.
+    const std::vector<std::string> specs =
+        (!rules.lastFileSpecWins && !s.commandLineFileSpecs.empty()) ? s.commandLineFileSpecs
+                                                                     : std::vector<std::string>{s.fileSpec};
+    if (run.changeList.empty() && s.folderMode == FolderMode::Normal && !s.fileFix) {
+        for (const auto& spec : specs) run.consoleWriteLine("Folder " + spec);
+        run.consoleWriteLine("** No changes specified - use stampra /? for help");
+        return;
+    }
+    const FileSpecProcessor& process = processor ? processor : FileSpecProcessor(WalkAndApplyTopFolderRule);
+    auto processOne = [&](const std::string& spec) {
+        const SplitSpec split = SplitFileSpec(spec, rules);
+        process(run, split.folder, split.mask);
+    };
+    Console& console = run.platform.console();
+    if (console.inputRedirected()) {
+        std::string line;
+        while (console.stdinLine(line)) processOne(line);
+    } else {
+        for (const auto& spec : specs) processOne(spec);
+    }
+}
+
+int RunProgram(Platform& platform, const FileSpecProcessor& processor) {
     RunContext run(platform);
     try {
-        run.consoleWriteLine("Done");
+        const int code = Sequence(run, processor);
+        FlushStdout(run);
+        return code;
     } catch (const StampraError& e) {
+        try {
+            FlushStdout(run);
+        } catch (const StampraError&) {
+            // The first error is the one to tell.
+        }
         run.consoleWriteLine(e.what());
         return 1;
     } catch (const ProgramExit& e) {
+        try {
+            FlushStdout(run);
+        } catch (const StampraError& flushError) {
+            run.consoleWriteLine(flushError.what());
+            return 1;
+        }
         return e.code;
     }
-    return run.failureReported ? 1 : 0;
 }
 
 }  // namespace stampra

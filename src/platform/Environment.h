@@ -30,8 +30,11 @@ class Environment {
 public:
     virtual ~Environment() = default;
 
-    // The program's arguments, argument 0 (the program) first.
+    // The program's arguments as the run time split them, argument 0 (the program) first.
     virtual std::vector<std::string> arguments() = 0;
+    // The process command line as one text where the program splits it by its own rule
+    // (Windows); nothing where the arguments arrive already split (POSIX).
+    virtual std::optional<std::string> commandLine() { return std::nullopt; }
     // The option variable's value, whole; nothing when missing.
     virtual std::optional<std::string> optionVariable() = 0;
     // The default parameters (registry value or configuration file); empty when none.

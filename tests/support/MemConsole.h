@@ -2,7 +2,10 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "driver/Error.h"
 
 #include "platform/Console.h"
 
@@ -16,6 +19,7 @@ public:
     std::deque<std::string> stdinLines;    // scripted standard input
     bool redirected = false;
     bool keysAvailable = true;
+    std::string flushError;  // set: the next flush of standard output fails with this message
 
     void write(std::string_view t) override { consoleText.append(t); }
     KeyPress readKey() override {
@@ -26,7 +30,9 @@ public:
     }
     bool canReadKeys() override { return keysAvailable; }
     void stdoutLine(std::string_view line) override { stdoutLines.emplace_back(line); }
-    void flushStdout() override {}
+    void flushStdout() override {
+        if (!flushError.empty()) throw StampraError(std::exchange(flushError, std::string()));
+    }
     bool stdinLine(std::string& line) override {
         if (stdinLines.empty()) return false;
         line = stdinLines.front();

@@ -11,6 +11,7 @@ namespace stampra::test {
 class MemEnvironment final : public Environment {
 public:
     std::vector<std::string> args{"stampra"};
+    std::optional<std::string> rawCommandLine;  // set: split by the program's own rule, as on Windows
     std::optional<std::string> optionVar;
     std::string defaults;
     std::map<std::string, std::string> vars;
@@ -18,10 +19,11 @@ public:
     ProgramVersion version{true, {6, 5, 0, 0}, {}, {}};
     PathRules rules{"/", '/', "./*.*", false, true, true};
     std::vector<std::string> opened;  // documents opened
-    bool openFails = false, fallbackFails = false;
+    bool openFails = false, fallbackFails = false, clipboardFails = false;
     std::string clipboard;
 
     std::vector<std::string> arguments() override { return args; }
+    std::optional<std::string> commandLine() override { return rawCommandLine; }
     std::optional<std::string> optionVariable() override { return optionVar; }
     std::string defaultParams() override { return defaults; }
     std::optional<std::string> variable(const std::string& name) override {
@@ -43,6 +45,7 @@ public:
         return 0;
     }
     bool copyToClipboard(const std::string& t) override {
+        if (clipboardFails) return false;
         clipboard = t;
         return true;
     }

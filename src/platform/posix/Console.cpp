@@ -1,25 +1,194 @@
-// Placeholder until the console work lands: portable C streams only.
-#include <cstdio>
-#include <iostream>
+// Console channel on standard error, key input from the terminal in raw mode, and the
+// standard streams as bytes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "driver/Error.h"
+#include "platform/LineSplitter.h"
+#include "platform/TerminalKeys.h"
 #include "platform/posix/Backends.h"
+#include "platform/posix/Terminal.h"
 
 namespace stampra::posix {
 namespace {
-class PlainConsole final : public Console {
+
+struct termios gSavedMode;
+volatile sig_atomic_t gRawMode = 0;
+
+// Ending signals while a key is read: put the terminal back, then end as the signal would.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnEndingSignal(int sig) {
+    RestoreTerminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Raw mode for exactly one key: no echo, no line editing, signals kept (Ctrl+C still ends).
+class RawModeScope {
 public:
-    void write(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
-    KeyPress readKey() override { return {0, 79}; }
-    bool canReadKeys() override { return false; }
-    void stdoutLine(std::string_view line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        if (std::fputc('\n', stdout) == EOF) throw StampraError("I/O error 0");
+    RawModeScope() {
+        if (tcgetattr(STDIN_FILENO, &gSavedMode) != 0) return;
+        struct sigaction sa {};
+        sa.sa_handler = OnEndingSignal;
+        sigemptyset(&sa.sa_mask);
+        // A signal ignored from the start (nohup) stays ignored.
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &sa, nullptr);
+        }
+        struct termios raw = gSavedMode;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        gRawMode = 1;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) gRawMode = 0;
+        active_ = true;
     }
-    void flushStdout() override { std::fflush(stdout); }
-    bool stdinLine(std::string& line) override { return static_cast<bool>(std::getline(std::cin, line)); }
-    bool inputRedirected() override { return false; }
+    ~RawModeScope() {
+        if (!active_) return;
+        RestoreTerminal();
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &old_[i], nullptr);
+    }
+    RawModeScope(const RawModeScope&) = delete;
+    RawModeScope& operator=(const RawModeScope&) = delete;
+
+private:
+    bool active_ = false;
+    struct sigaction old_[std::size(kEndingSignals)] {};
 };
+
+// One byte from the terminal; waitMs < 0 waits for ever. false at the end or on timeout.
+bool ReadByte(unsigned char& b, int waitMs) {
+    while (true) {
+        if (waitMs >= 0) {
+            struct pollfd p {STDIN_FILENO, POLLIN, 0};
+            const int r = poll(&p, 1, waitMs);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+        }
+        const ssize_t n = read(STDIN_FILENO, &b, 1);
+        if (n == 1) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+class TerminalBytes final : public KeyByteSource {
+public:
+    bool next(unsigned char& b, int waitMs) override { return ReadByte(b, waitMs); }
+};
+
+KeyPress ReadTerminalKey() {
+    RawModeScope raw;
+    TerminalBytes bytes;
+    return DecodeTerminalKey(bytes);
+}
+
+// A closed standard descriptor would be taken by the next file opened; give it /dev/null.
+void KeepStandardDescriptorsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                dup2(null, fd);
+                close(null);
+            }
+        }
+    }
+}
+
+class PosixConsole final : public Console {
+public:
+    PosixConsole() {
+        KeepStandardDescriptorsOpen();
+        // A closed pipe then fails the write with EPIPE instead of killing the process.
+        signal(SIGPIPE, SIG_IGN);
+        struct stat st {};
+        redirected_ = fstat(STDIN_FILENO, &st) == 0 && !S_ISCHR(st.st_mode);
+        stdinTerminal_ = isatty(STDIN_FILENO) == 1;
+        stdoutTerminal_ = isatty(STDOUT_FILENO) == 1;
+    }
+    ~PosixConsole() override {
+        try {
+            flushStdout();
+        } catch (const StampraError&) {
+        }
+    }
+
+    // Results still held are written first, so that both channels keep their order when
+    // they go to the same place (2>&1). A failed write is told at the next result line.
+    void write(std::string_view text) override {
+        if (!out_.empty() && pendingError_ == 0) {
+            pendingError_ = WriteAll(STDOUT_FILENO, out_);
+            out_.clear();
+        }
+        WriteAll(STDERR_FILENO, text);
+    }
+    KeyPress readKey() override { return stdinTerminal_ ? ReadTerminalKey() : KeyPress{0, 79}; }
+    bool canReadKeys() override { return stdinTerminal_; }
+
+    void stdoutLine(std::string_view line) override {
+        out_.append(line);
+        out_ += '\n';
+        if (stdoutTerminal_ || out_.size() >= kFlushAt || pendingError_ != 0) flushStdout();
+    }
+    void flushStdout() override {
+        int error = pendingError_;
+        pendingError_ = 0;
+        if (error == 0 && !out_.empty()) error = WriteAll(STDOUT_FILENO, out_);
+        out_.clear();
+        if (error != 0) throw StampraError("I/O error " + std::to_string(error));
+    }
+    bool stdinLine(std::string& line) override {
+        return lines_.next(line, [](char* buffer, size_t size) -> size_t {
+            while (true) {
+                const ssize_t n = read(STDIN_FILENO, buffer, size);
+                if (n < 0 && errno == EINTR) continue;
+                return n > 0 ? static_cast<size_t>(n) : 0;
+            }
+        });
+    }
+    bool inputRedirected() override { return redirected_; }
+
+private:
+    static constexpr size_t kFlushAt = 64 * 1024;
+
+    // 0, or the error number of the write that failed.
+    static int WriteAll(int fd, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno;
+            if (n == 0) return EIO;
+            text.remove_prefix(static_cast<size_t>(n));
+        }
+        return 0;
+    }
+
+    bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false;
+    int pendingError_ = 0;
+    std::string out_;
+    LineSplitter lines_;
+};
+
 }  // namespace
-std::unique_ptr<Console> makeConsole() { return std::make_unique<PlainConsole>(); }
+
+void RestoreTerminal() noexcept {
+    if (gRawMode) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
+        gRawMode = 0;
+    }
+}
+
+std::unique_ptr<Console> makeConsole() { return std::make_unique<PosixConsole>(); }
+
 }  // namespace stampra::posix

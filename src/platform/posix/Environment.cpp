@@ -1,39 +1,191 @@
-// Placeholder until the environment work lands: portable C++ only.
+// Arguments from argv, the option variable in any letter case, default parameters from the
+// user's configuration folder, documents opened with the desktop's opener.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 #include "platform/posix/Backends.h"
 
+extern char** environ;
+
 namespace stampra::posix {
 namespace {
-class PlainEnvironment final : public Environment {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// The whole content of a regular file; nothing when it is missing, unreadable or not a file
+// (a FIFO or a device would block or never end).
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.emplace();
+        char buffer[65536];
+        while (true) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                text.reset();
+                break;
+            }
+            if (n == 0) break;
+            text->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return text;
+}
+
+std::string OwnPath(const char* argv0) {
+#if defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string path(size, '\0');
+    if (_NSGetExecutablePath(path.data(), &size) == 0) {
+        path.resize(std::strlen(path.c_str()));
+        return path;
+    }
+#else
+    std::string path(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n > 0 && static_cast<size_t>(n) < path.size()) {
+        path.resize(static_cast<size_t>(n));
+        return path;
+    }
+#endif
+    if (argv0 == nullptr) return {};
+    if (char* real = realpath(argv0, nullptr)) {
+        std::string result(real);
+        std::free(real);
+        return result;
+    }
+    return argv0;
+}
+
+class PosixEnvironment final : public Environment {
 public:
-    PlainEnvironment(int argc, char** argv) : args_(argv, argv + argc) {}
+    PosixEnvironment(int argc, char** argv)
+        : args_(argv, argv + argc), path_(OwnPath(argc > 0 ? argv[0] : nullptr)) {}
+
     std::vector<std::string> arguments() override { return args_; }
-    std::optional<std::string> optionVariable() override { return variable("STAMPRA"); }
-    std::string defaultParams() override { return {}; }
+
+    // STAMPRA, else the first variable whose name is STAMPRA in another letter case.
+    std::optional<std::string> optionVariable() override {
+        if (auto exact = variable("STAMPRA")) return exact;
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (eq && EqualsIgnoringCase(std::string_view(*e, static_cast<size_t>(eq - *e)), "STAMPRA"))
+                return std::string(eq + 1);
+        }
+        return std::nullopt;
+    }
+
+    std::string defaultParams() override {
+        std::string folder;
+        // Relative values are to be ignored, as the base-directory convention says.
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+            folder = xdg;
+        else if (std::string home = HomeFolder(); !home.empty())
+            folder = home + "/.config";
+        else
+            return {};
+        auto text = ReadRegularFile(folder + "/Vantorelle/Stampra/DefaultParams");
+        if (!text) return {};
+        if (!text->empty() && text->back() == '\n') text->pop_back();
+        if (!text->empty() && text->back() == '\r') text->pop_back();
+        return *text;
+    }
+
     std::optional<std::string> variable(const std::string& name) override {
         const char* v = std::getenv(name.c_str());
         if (!v) return std::nullopt;
         return std::string(v);
     }
-    std::string programPath() override { return args_.empty() ? std::string() : args_[0]; }
+
+    std::string programPath() override { return path_; }
     ProgramVersion programVersion() override {
         return {true, {STAMPRA_VERSION_MAJOR, STAMPRA_VERSION_MINOR, STAMPRA_VERSION_PATCH, STAMPRA_VERSION_TWEAK}, {}, {}};
     }
     const PathRules& pathRules() override { return rules_; }
-    uint32_t openDocument(const std::string&) override { return 1; }
-    uint32_t openDocumentFallback(const std::string&) override { return 1; }
+
+    // The desktop's opener, started without a shell; its output goes to standard error so
+    // that it never mixes with the results on standard output.
+    uint32_t openDocument(const std::string& document) override {
+#if defined(__APPLE__)
+        const char* opener = "open";
+#else
+        const char* opener = "xdg-open";
+#endif
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        std::string opener_ = opener, doc = document;
+        char* argv[] = {opener_.data(), doc.data(), nullptr};
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, opener, &actions, &attr, argv, environ);
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return static_cast<uint32_t>(spawned);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return static_cast<uint32_t>(errno);
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+        return WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 1;
+    }
+    // There is no second opener to try.
+    uint32_t openDocumentFallback(const std::string&) override { return ENOSYS; }
     bool copyToClipboard(const std::string&) override { return false; }
+
     std::string systemErrorText(uint32_t code) override { return std::strerror(static_cast<int>(code)); }
-    uint32_t invalidParameterCode() override { return 22; }
+    uint32_t invalidParameterCode() override { return EINVAL; }
 
 private:
     std::vector<std::string> args_;
+    std::string path_;
     PathRules rules_{"/", '/', "./*.*", false, true, true};
 };
+
 }  // namespace
+
 std::unique_ptr<Environment> makeEnvironment(int argc, char** argv) {
-    return std::make_unique<PlainEnvironment>(argc, argv);
+    return std::make_unique<PosixEnvironment>(argc, argv);
 }
+
 }  // namespace stampra::posix

@@ -1,25 +1,127 @@
-// Placeholder until the console work lands: portable C streams only.
-#include <cstdio>
-#include <iostream>
+// Console channel with WriteConsoleW on the standard error handle, key input with
+// ReadConsoleInputW, and the standard streams in the ANSI code page.
+#include <windows.h>
+
+#include <string>
 
 #include "driver/Error.h"
+#include "platform/LineSplitter.h"
 #include "platform/win32/Backends.h"
+#include "platform/win32/WinText.h"
 
 namespace stampra::win32 {
 namespace {
-class PlainConsole final : public Console {
-public:
-    void write(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
-    KeyPress readKey() override { return {0, 79}; }
-    bool canReadKeys() override { return false; }
-    void stdoutLine(std::string_view line) override {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        if (std::fputc('\n', stdout) == EOF) throw StampraError("I/O error 0");
+
+HANDLE StandardHandle(DWORD which, const char* failure) {
+    const HANDLE h = GetStdHandle(which);
+    if (h == INVALID_HANDLE_VALUE) {
+        const std::string line = std::string(failure) + "\r\n";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        ExitProcess(1);
     }
-    void flushStdout() override { std::fflush(stdout); }
-    bool stdinLine(std::string& line) override { return static_cast<bool>(std::getline(std::cin, line)); }
-    bool inputRedirected() override { return false; }
+    return h;
+}
+
+class Win32Console final : public Console {
+public:
+    Win32Console()
+        : out_(StandardHandle(STD_OUTPUT_HANDLE, "Cannot get console output handle.")),
+          err_(StandardHandle(STD_ERROR_HANDLE, "Cannot get console error handle.")),
+          in_(StandardHandle(STD_INPUT_HANDLE, "Cannot get console input handle.")) {
+        redirected_ = GetFileType(in_) != FILE_TYPE_CHAR;
+        // One key press at once, not echoed; Ctrl+C keeps ending the program.
+        SetConsoleMode(in_, ENABLE_PROCESSED_INPUT);
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        outputIsConsole_ = GetConsoleScreenBufferInfo(out_, &info) != 0;
+        codePage_ = outputIsConsole_ ? GetConsoleOutputCP() : GetACP();
+    }
+    ~Win32Console() override {
+        try {
+            flushStdout();
+        } catch (const StampraError&) {
+        }
+    }
+
+    void write(std::string_view text) override {
+        const std::wstring wide = Wide(WithCrLf(text));
+        size_t pos = 0;
+        while (pos < wide.size()) {
+            size_t n = std::min<size_t>(wide.size() - pos, 8192);
+            // Keep a surrogate pair in one piece.
+            if (pos + n < wide.size() && wide[pos + n - 1] >= 0xD800 && wide[pos + n - 1] <= 0xDBFF) --n;
+            DWORD written = 0;
+            if (!WriteConsoleW(err_, wide.data() + pos, static_cast<DWORD>(n), &written, nullptr)) return;
+            pos += n;
+        }
+    }
+
+    KeyPress readKey() override {
+        while (true) {
+            INPUT_RECORD record;
+            DWORD read = 0;
+            if (!ReadConsoleInputW(in_, &record, 1, &read) || read == 0) return {0, 79};
+            if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+            const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+            // Shift, Ctrl or Alt alone, or with a key that gives no character, is no answer.
+            if (key.uChar.UnicodeChar == 0 && key.wVirtualKeyCode != VK_NUMLOCK && key.wVirtualKeyCode != VK_SCROLL &&
+                (key.dwControlKeyState & 0x1F) != 0)
+                continue;
+            const auto ch = static_cast<uint8_t>(key.uChar.UnicodeChar & 0xFF);
+            return {ch, static_cast<uint8_t>(ch == 0 ? key.wVirtualScanCode & 0xFF : 0)};
+        }
+    }
+    bool canReadKeys() override {
+        DWORD mode = 0;
+        return GetConsoleMode(in_, &mode) != 0;
+    }
+
+    void stdoutLine(std::string_view line) override {
+        out_buffer_ += ToCodePage(line, codePage_);
+        out_buffer_ += "\r\n";
+        if (outputIsConsole_ || out_buffer_.size() >= kFlushAt) flushStdout();
+    }
+    void flushStdout() override {
+        const char* data = out_buffer_.data();
+        size_t left = out_buffer_.size();
+        DWORD error = 0;
+        while (left > 0) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
+            if (!WriteFile(out_, data, chunk, &written, nullptr) || written == 0) {
+                error = GetLastError();
+                if (error == 0) error = ERROR_WRITE_FAULT;
+                break;
+            }
+            data += written;
+            left -= written;
+        }
+        out_buffer_.clear();
+        if (error != 0) throw StampraError("I/O error " + std::to_string(error));
+    }
+
+    bool stdinLine(std::string& line) override {
+        std::string bytes;
+        const bool got = lines_.next(bytes, [this](char* buffer, size_t size) -> size_t {
+            DWORD n = 0;
+            return ReadFile(in_, buffer, static_cast<DWORD>(size), &n, nullptr) ? n : 0;
+        });
+        if (got) line = FromCodePage(bytes, GetACP());
+        return got;
+    }
+    bool inputRedirected() override { return redirected_; }
+
+private:
+    static constexpr size_t kFlushAt = 64 * 1024;
+    HANDLE out_, err_, in_;
+    bool redirected_ = false, outputIsConsole_ = false;
+    UINT codePage_ = CP_ACP;
+    std::string out_buffer_;
+    LineSplitter lines_;
 };
+
 }  // namespace
-std::unique_ptr<Console> makeConsole() { return std::make_unique<PlainConsole>(); }
+
+std::unique_ptr<Console> makeConsole() { return std::make_unique<Win32Console>(); }
+
 }  // namespace stampra::win32

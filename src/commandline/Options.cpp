@@ -1,0 +1,211 @@
+#include "commandline/Options.h"
+
+#include <string_view>
+
+#include "commandline/DatePart.h"
+#include "commandline/HelpTexts.h"
+#include "commandline/Text.h"
+#include "driver/Error.h"
+
+namespace stampra {
+namespace {
+
+constexpr size_t kMaxValueChars = 4096;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+void Say(RunContext& run, const std::string& message) {
+    if (!run.settings.quiet) run.consoleWriteLine(message);
+}
+
+void SetFolderMode(RunContext& run, FolderMode mode, const char* message) {
+    run.settings.folderMode = mode;
+    run.settings.changeFields = 0;
+    Say(run, message);
+}
+
+void WriteReportHeader(RunContext& run) {
+    if (run.platform.env().pathRules().shellScriptReport) {
+        run.stdoutLine("#!/bin/sh");
+        run.stdoutLine("# Generating Stampra Report");
+        run.stdoutLine("# Save this batch file in the target folder and then run it");
+        run.stdoutLine("# The following line controls STAMPRA settings to be applied to all lines in this file");
+        run.stdoutLine("STAMPRA=-QUIET; export STAMPRA");
+    } else {
+        run.stdoutLine("@echo off");
+        run.stdoutLine("rem Generating Stampra Report");
+        run.stdoutLine("rem Save this batch file in the target folder and then run it");
+        run.stdoutLine("rem The following line controls STAMPRA settings to be applied to all lines in this file");
+        run.stdoutLine("set STAMPRA=-QUIET");
+    }
+}
+
+std::string ManualPath(RunContext& run) {
+    auto& env = run.platform.env();
+    const std::string program = env.programPath();
+    const size_t cut = program.find_last_of(env.pathRules().separators);
+    return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + "readme.txt";
+}
+
+// Every option and selector, in the order the forms are tested. Prefix forms match any
+// argument that begins with them; the others only the whole argument.
+enum class Opt {
+    Confirm, Modified, LastAccess, Creation, Keyword, All, Quiet, DirOldest, DirNewest, Report,
+    IgnoreFiles, IgnoreDirs, IgnoreHidden, DateFormat, DirFix, OnlyDirs, OnlyFiles, FileFix,
+    Preview, ReadOnly, Recurse, Welcome, Support, Manual, HomePage, MakerPage, Depth
+};
+
+struct Form {
+    std::string_view text;
+    Opt opt;
+    bool prefix = false;
+};
+
+constexpr Form kForms[] = {
+    {"-C", Opt::Confirm},
+    {"-MODIFIED", Opt::Modified}, {"-MODIFY", Opt::Modified}, {"MODIFIED=", Opt::Modified}, {"MODIFY=", Opt::Modified},
+    {"-LASTACCESS", Opt::LastAccess}, {"-ACCESS", Opt::LastAccess}, {"LASTACCESS=", Opt::LastAccess}, {"ACCESS=", Opt::LastAccess},
+    {"-CREATION", Opt::Creation}, {"-CREATED", Opt::Creation}, {"-CREATE", Opt::Creation},
+    {"CREATION=", Opt::Creation}, {"CREATED=", Opt::Creation}, {"CREATE=", Opt::Creation},
+    {"EXIF", Opt::Keyword}, {"EXIFDATE", Opt::Keyword},
+    {"CURRENT_CREATE", Opt::Keyword}, {"CURRENT_CREATED", Opt::Keyword},
+    {"CURRENT_MODIFY", Opt::Keyword}, {"CURRENT_MODIFIED", Opt::Keyword},
+    {"CURRENT_ACCESS", Opt::Keyword}, {"CURRENT_ACCESSED", Opt::Keyword},
+    {"-ALL", Opt::All}, {"ALL=", Opt::All}, {"ALL", Opt::All},
+    {"-QUIET", Opt::Quiet},
+    {"-DIROLDEST", Opt::DirOldest},
+    {"-DIRNEWEST", Opt::DirNewest},
+    {"-REPORT", Opt::Report},
+    {"-IGNORE=", Opt::IgnoreFiles, true},
+    {"-IGNOREDIR=", Opt::IgnoreDirs, true},
+    {"-IGNOREHIDDEN", Opt::IgnoreHidden},
+    {"-DATEFORMAT=", Opt::DateFormat, true},
+    {"-DIRFIX", Opt::DirFix},
+    {"-ONLYDIRS", Opt::OnlyDirs},
+    {"-ONLYFILES", Opt::OnlyFiles},
+    {"-FILEFIX", Opt::FileFix},
+    {"-P", Opt::Preview},
+    {"-READONLY", Opt::ReadOnly},
+    {"-R", Opt::Recurse},
+    {"-W", Opt::Welcome},
+    {"-SUPPORT", Opt::Support},
+    {"-MANUAL", Opt::Manual},
+    {"-STAMPRA", Opt::HomePage},
+    {"-LUMIVAR", Opt::MakerPage},
+    {"-DEPTH=", Opt::Depth, true},
+};
+
+// The value of an -IGNORE= or -IGNOREDIR= argument, in the argument's own letter case.
+void Ignore(RunContext& run, const std::string& argument, bool dirs) {
+    // Counted in characters: upper-casing may have changed the byte length of the prefix (ı).
+    const size_t prefixBytes = FirstChars(argument, dirs ? 11 : 8).size();
+    const std::string value = FirstChars(std::string_view(argument).substr(prefixBytes), kMaxValueChars);
+    Say(run, (dirs ? "Ignoring dirs:" : "Ignoring files:") + value);
+    auto& s = run.settings;
+    if (dirs) return AddIgnoreNames(s.ignoreDirs, value);
+    // The default names stand until the first -IGNORE= names the list itself.
+    if (!s.ignoreFilesReplaced) s.ignoreFiles.clear();
+    s.ignoreFilesReplaced = true;
+    AddIgnoreNames(s.ignoreFiles, value);
+}
+
+void Apply(RunContext& run, Opt opt, const std::string& argument, const std::string& upper) {
+    auto& s = run.settings;
+    switch (opt) {
+        case Opt::Confirm: s.confirmEach = true; Say(run, "Confirming each change individually"); break;
+        case Opt::Modified: s.changeFields |= kFieldModified; Say(run, "Date: Modified"); break;
+        case Opt::LastAccess: s.changeFields |= kFieldLastAccess; Say(run, "Date: Last Access"); break;
+        case Opt::Creation: s.changeFields |= kFieldCreation; Say(run, "Date: Creation"); break;
+        case Opt::Keyword: ParseDatePart(run, argument, upper); break;
+        case Opt::All: s.changeFields |= kFieldModified | kFieldLastAccess | kFieldCreation; Say(run, "Changing All Dates"); break;
+        case Opt::Quiet: Say(run, "Quiet mode"); s.quiet = true; break;
+        case Opt::DirOldest: SetFolderMode(run, FolderMode::DirOldest, "Setting DIR to oldest file date"); break;
+        case Opt::DirNewest: SetFolderMode(run, FolderMode::DirNewest, "Setting DIR to newest file date"); break;
+        case Opt::Report:
+            Say(run, "Generating .BAT report - use output redirection to save output file");
+            WriteReportHeader(run);
+            s.folderMode = FolderMode::Report;
+            break;
+        case Opt::IgnoreFiles: Ignore(run, argument, false); break;
+        case Opt::IgnoreDirs: Ignore(run, argument, true); break;
+        case Opt::DateFormat: SetDateFormat(run, FirstChars(upper.substr(12), kMaxValueChars)); break;
+        case Opt::Depth: break;
+        case Opt::IgnoreHidden: s.ignoreHidden = true; Say(run, "Ignoring hidden files"); break;
+        case Opt::DirFix: SetFolderMode(run, FolderMode::DirFix, "Setting DIR creation date to oldest file, modify to newest file"); break;
+        case Opt::OnlyDirs: s.onlyDirs = true; Say(run, "Only processing DIRS"); break;
+        case Opt::OnlyFiles: s.onlyFiles = true; Say(run, "Only processing FILES"); break;
+        case Opt::FileFix: s.fileFix = true; s.changeFields |= kFieldCreation; Say(run, "Fixing files with modified < create date"); break;
+        case Opt::Preview: s.preview = true; run.consoleWriteLine("** Preview mode **"); break;
+        case Opt::ReadOnly: s.changeReadOnly = true; Say(run, "Change read only files"); break;
+        case Opt::Recurse: s.recurse = true; Say(run, "Processing subfolders"); break;
+        case Opt::Welcome: ShowWelcome(run); throw ProgramExit{0};
+        case Opt::Support:
+            run.consoleWriteLine("Starting Web browser to show Vantorelle support page.");
+            OpenDocument(run, kSupportPage);
+        case Opt::Manual:
+            run.consoleWriteLine("Starting program to display Stampra help manual");
+            OpenDocument(run, ManualPath(run));
+        case Opt::HomePage:
+            run.consoleWriteLine("Starting Web browser for Stampra homepage");
+            OpenDocument(run, kProductHomePage);
+        case Opt::MakerPage:
+            run.consoleWriteLine("Starting Web browser to show Vantorelle home page.");
+            OpenDocument(run, kMakerHomePage);
+    }
+}
+
+}  // namespace
+
+void AddIgnoreNames(std::vector<std::string>& list, const std::string& value) {
+    std::string rest = UpperCase(value);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (comma == std::string::npos) {
+            list.push_back(rest);
+            return;
+        }
+        if (comma > 0) list.push_back(rest.substr(0, comma));
+        rest.erase(0, comma + 1);
+    }
+}
+
+void NameFileSpec(RunContext& run, const std::string& spec, ArgSource source) {
+    run.settings.fileSpec = spec;
+    if (source == ArgSource::CommandLine) run.settings.commandLineFileSpecs.push_back(spec);
+}
+
+void OpenDocument(RunContext& run, const std::string& document) {
+    auto& env = run.platform.env();
+    if (env.openDocument(document) != 0) {
+        if (env.openDocumentFallback(document) != 0) {
+            if (env.copyToClipboard(document))
+                throw StampraError("Shell command failed. It has been copied to the clipboard.\n" + document);
+            throw StampraError("Shell command failed.\n" + document);
+        }
+        run.consoleWriteLine("Error: " + document + " - ");
+    }
+    throw ProgramExit{0};
+}
+
+void ParseArgument(RunContext& run, const std::string& argument, ArgSource source) {
+    const std::string upper = UpperCase(argument);
+    for (const auto& f : kForms) {
+        if (f.prefix ? StartsWith(upper, f.text) : upper == f.text) return Apply(run, f.opt, argument, upper);
+    }
+    if (upper.find('=') != std::string::npos) {
+        // An unknown part name makes the argument the file specification; keep it in the
+        // command line's list too when the date-part side named it directly.
+        const size_t changes = run.changeList.size();
+        const size_t specs = run.settings.commandLineFileSpecs.size();
+        ParseDatePart(run, argument, upper);
+        if (source == ArgSource::CommandLine && run.changeList.size() == changes &&
+            run.settings.commandLineFileSpecs.size() == specs && run.settings.fileSpec == argument)
+            run.settings.commandLineFileSpecs.push_back(argument);
+        return;
+    }
+    NameFileSpec(run, argument, source);
+}
+
+}  // namespace stampra

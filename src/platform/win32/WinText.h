@@ -1,0 +1,46 @@
+// Text at the Win32 edge: UTF-8 core text to wide strings and to and from code pages.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/Wtf8.h"
+
+namespace stampra::win32 {
+
+inline std::wstring Wide(std::string_view utf8) { return Utf8ToUtf16<wchar_t>(utf8); }
+inline std::string Narrow(std::wstring_view wide) { return Utf16ToUtf8<wchar_t>(wide); }
+
+// UTF-8 text in a code page; characters the code page lacks become its default character.
+inline std::string ToCodePage(std::string_view utf8, UINT codePage) {
+    const std::wstring wide = Wide(utf8);
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string(utf8);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+inline std::string FromCodePage(std::string_view bytes, UINT codePage) {
+    if (bytes.empty()) return {};
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return std::string(bytes);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+    return Narrow(wide);
+}
+
+// '\n' line ends as CR LF; a CR LF already there stays as it is.
+inline std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace stampra::win32

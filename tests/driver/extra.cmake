@@ -1,0 +1,15 @@
+# The unhandled-error report is checked from outside through a probe program that fails on
+# purpose; the built program itself runs end to end (natively, or under Wine on a terminal).
+add_executable(errtrap_probe ${CMAKE_CURRENT_SOURCE_DIR}/driver/ErrTrapProbe.cpp)
+target_link_libraries(errtrap_probe PRIVATE stampra_core)
+if(WIN32)
+  target_link_options(errtrap_probe PRIVATE -municode)
+endif()
+add_test(NAME driver_error_report
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/errtrap-check.sh $<TARGET_FILE:errtrap_probe> ${CMAKE_CROSSCOMPILING_EMULATOR})
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME driver_wine_console
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/wine-console.sh $<TARGET_FILE:stampra> ${CMAKE_CROSSCOMPILING_EMULATOR})
+else()
+  add_test(NAME driver_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/e2e.sh $<TARGET_FILE:stampra> $<TARGET_FILE:errtrap_probe>)
+endif()

@@ -1,0 +1,43 @@
+#!/bin/sh
+# The Windows program under Wine, with its console channel read through a terminal.
+# Usage: wine-console.sh <stampra.exe> <emulator...>
+exe=$1; shift
+failed=0
+out=$(mktemp); trap 'rm -f "$out" "$out.raw" "$out.err"' EXIT
+
+# Runs the program on a terminal; leaves its console text, without control sequences, in out.
+console() {
+    cmd=""
+    for a in "$@" "$exe"; do cmd="$cmd '$a'"; done
+    shift $#
+    script -qec "$cmd $ARGS" /dev/null </dev/null >"$out.raw" 2>&1
+    rc=$?
+    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$out.raw" >"$out"
+}
+has() {
+    grep -qxF -- "$1" "$out" || { echo "FAIL $2: no line '$1' in:"; cat "$out"; failed=1; }
+}
+
+ARGS="-?" console "$@"
+[ "$rc" -eq 0 ] || { echo "FAIL usage: exit code $rc"; failed=1; }
+has "Synopsis:" usage
+has "  -w        Display welcome/help screen" usage
+
+ARGS="" console "$@"
+[ "$rc" -eq 0 ] || { echo "FAIL no changes: exit code $rc"; failed=1; }
+grep -q "^Stampra v6.5 x64  " "$out" || { echo "FAIL no changes: no banner"; cat "$out"; failed=1; }
+has 'Folder .\*.*' "no changes"; has "** No changes specified - use stampra /? for help" "no changes"; has "Done" "no changes"
+
+ARGS="-r \"-IGNORE=a b,c\" -QUIET" console "$@"
+has "Processing subfolders" option; has "Ignoring files:a b,c" option; has "Quiet mode" option
+
+# Standard output and standard error redirected: the results in the file, none of the console
+# messages (the console channel writes only to a console, so the error file stays empty).
+"$@" "$exe" -REPORT -W </dev/null >"$out.raw" 2>"$out.err"
+printf '@echo off\r\nrem Generating Stampra Report\r\n' >"$out"
+head -c 42 "$out.raw" | cmp -s - "$out" || { echo "FAIL report: standard output is"; od -c "$out.raw" | head; failed=1; }
+grep -q "Stampra v\|Generating .BAT\|Type stampra" "$out.raw" && { echo "FAIL report: console text on standard output"; failed=1; }
+[ -s "$out.err" ] && { echo "FAIL report: standard error holds"; cat "$out.err"; failed=1; }
+"$@" "$exe" --version </dev/null >"$out.raw" 2>/dev/null
+grep -q "^Stampra v6.5 x64  .*$(printf '\r')\$" "$out.raw" || { echo "FAIL version:"; od -c "$out.raw" | head -3; failed=1; }
+exit $failed
