@@ -7,6 +7,7 @@
 
 #include "CommonUtils/PrintableTable.h"
 #include "CommonUtils/TextUtils.h"
+#include "platform/Wtf8.h"
 
 namespace stampra {
 
@@ -93,19 +94,6 @@ bool Printable(char32_t c) {
     auto it = std::upper_bound(std::begin(r), std::end(r), c,
                                [](char32_t v, const uint16_t (&range)[2]) { return v < range[0]; });
     return it != std::begin(r) && c <= (*(it - 1))[1];
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The next code point; a byte that does not start valid UTF-8 is taken as itself.

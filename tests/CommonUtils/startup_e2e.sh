@@ -44,6 +44,7 @@ if run -loglevel=verbose; then fail "started with an invalid level"; fi
 grep -qF 'Error during initialization of some unit LogLevel name "llverbose" is not valid.' "$startup" ||
   fail "no initialisation error in the start-up log"
 grep -q "StdRegistry - init" "$startup" && fail "units after the failing one were started"
+grep -q "An error occurred" "$work/out" || fail "no unhandled-error report on standard output"
 
 # A link planted where the start-up log goes is never followed.
 rm -f "$startup"

@@ -8,63 +8,18 @@
 #include <vector>
 
 #include "platform/win32/Backends.h"
+#include "platform/win32/WinText.h"
 
 namespace stampra::win32 {
 namespace {
 
-// WTF-8 to UTF-16: a surrogate coded on its own comes back as that unit.
-std::wstring Wide(const std::string& s) {
-    std::wstring out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-        if (i + len > s.size()) len = 1;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += len;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(c);
-        }
-    }
-    return out;
-}
-
-std::string Narrow(const wchar_t* w, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        char32_t c = static_cast<char16_t>(w[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[++i]) - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-std::string Narrow(const std::wstring& w) { return Narrow(w.data(), w.size()); }
+std::string NarrowN(const wchar_t* w, size_t n) { return Narrow(std::wstring_view(w, n)); }
 
 std::string ErrorText(DWORD code) {
     wchar_t* buf = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::string text = n ? Narrow(buf, n) : "System error " + std::to_string(code);
+    std::string text = n ? NarrowN(buf, n) : "System error " + std::to_string(code);
     if (buf) LocalFree(buf);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
     return text;
@@ -78,7 +33,7 @@ std::string Backslash(std::string folder) {
 std::string EnvVar(const wchar_t* name) {
     wchar_t buf[32768];
     DWORD n = GetEnvironmentVariableW(name, buf, 32768);
-    return n && n < 32768 ? Narrow(buf, n) : std::string();
+    return n && n < 32768 ? NarrowN(buf, n) : std::string();
 }
 
 // A registry text under HKEY_LOCAL_MACHINE; empty when absent.
@@ -87,7 +42,7 @@ std::string RegText(const wchar_t* key, const wchar_t* value) {
     DWORD size = sizeof buf;
     if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
         return {};
-    return Narrow(buf, wcsnlen(buf, size / sizeof(wchar_t)));
+    return NarrowN(buf, wcsnlen(buf, size / sizeof(wchar_t)));
 }
 
 FILETIME Core(const ::FILETIME& ft) {
@@ -147,7 +102,7 @@ std::string InteractiveUserName(bool vistaOrLater) {
     SID_NAME_USE use;
     if (!LookupAccountSidW(nullptr, sid, name, &nameLen, domain, &domainLen, &use))
         throw std::runtime_error(ErrorText(GetLastError()));
-    return Narrow(domain, domainLen) + "\\" + Narrow(name, nameLen);
+    return NarrowN(domain, domainLen) + "\\" + NarrowN(name, nameLen);
 }
 
 class Win32Facts final : public SystemFacts {
@@ -261,7 +216,7 @@ public:
         if (t.empty()) {
             wchar_t buf[MAX_PATH + 1];
             DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-            t = n ? Narrow(buf, n) : std::string();
+            t = n ? NarrowN(buf, n) : std::string();
         }
         return Backslash(t);
     }
@@ -273,7 +228,7 @@ public:
     std::string documentsFolder() override {
         wchar_t buf[MAX_PATH];
         if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, buf) != S_OK) return {};
-        return Backslash(Narrow(buf, wcslen(buf)));
+        return Backslash(NarrowN(buf, wcslen(buf)));
     }
 
     std::string moduleLongName() override {
@@ -292,7 +247,7 @@ public:
         for (int attempt = 0; attempt < 7; ++attempt) {
             DWORD n = GetLongPathNameW(module.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
             if (n == 0) throw std::runtime_error("ShortToLongName: " + ErrorText(GetLastError()));
-            if (n < buf.size()) return Narrow(buf.data(), n);
+            if (n < buf.size()) return NarrowN(buf.data(), n);
             buf.assign(buf.size() * 2, L'\0');
         }
         throw std::runtime_error("Cannot convert short path name to long name.");
@@ -310,7 +265,7 @@ public:
             f.platform = basic.dwPlatformId;
             f.major = basic.dwMajorVersion;
             f.minor = basic.dwMinorVersion;
-            f.csdVersion = Narrow(basic.szCSDVersion, wcsnlen(basic.szCSDVersion, 128));
+            f.csdVersion = NarrowN(basic.szCSDVersion, wcsnlen(basic.szCSDVersion, 128));
         }
         OSVERSIONINFOEXW ex{};
         ex.dwOSVersionInfoSize = sizeof ex;
