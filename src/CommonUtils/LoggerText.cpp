@@ -7,21 +7,12 @@
 
 #include "CommonUtils/PrintableTable.h"
 #include "CommonUtils/TextUtils.h"
+#include "commandline/HelpTexts.h"
 #include "platform/Wtf8.h"
 
 namespace stampra {
 
-const char* BuildPlatformWord() {
-#if defined(__x86_64__) || defined(_M_X64)
-    return "x64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-    return "arm64";
-#elif defined(__i386__) || defined(_M_IX86)
-    return "x86";
-#else
-    return "unknown";
-#endif
-}
+const char* BuildPlatformWord() { return BuildArchitecture(); }
 
 const char* BuildConfigWord() {
 #ifdef NDEBUG
