@@ -12,6 +12,13 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
+# --- diagnostics: the logger under ThreadSanitizer (many threads on one logger) ---
+echo "== logger under ThreadSanitizer"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs" --target CommonUtils_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/CommonUtils_tests
+# --- end of the diagnostics block ---
+
 echo "== Windows build and tests under Wine"
 export WINEPREFIX="${TMPDIR:-/tmp}/stampra-wineprefix-$(id -u)"
 cmake --preset windows

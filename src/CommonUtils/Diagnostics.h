@@ -1,13 +1,18 @@
 // The diagnostic units' start-up and shut-down: the start-up log, the logger, the logging
 // unit and the start-up environment report, initialised in order and finalised in reverse.
 #pragma once
+#include <memory>
+
 #include "platform/Platform.h"
 
 namespace stampra {
 
+class DiagnosticUnits;
+
 class Diagnostics {
 public:
-    // Initialises the units; a failing unit throws, and the program does not start.
+    // Initialises the units as the running program file; a failing unit throws, and the
+    // program does not start.
     explicit Diagnostics(Platform& platform);
     ~Diagnostics();
     Diagnostics(const Diagnostics&) = delete;
@@ -15,6 +20,7 @@ public:
 
 private:
     Platform& platform_;
+    std::unique_ptr<DiagnosticUnits> units_;
 };
 
 }  // namespace stampra

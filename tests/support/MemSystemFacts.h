@@ -1,13 +1,143 @@
-// System facts in memory. Filled in by the diagnostics work.
+// System facts in memory: log files and folders in maps (thread-safe, so that threads can log
+// at once), fault injection, and scripted version and user facts.
 #pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "platform/SystemFacts.h"
 
 namespace stampra::test {
 
 class MemSystemFacts final : public SystemFacts {
 public:
+    std::string temp = "/tmp/u/";
+    std::string data = "/home/u/.local/state/";
+    std::string documents = "/home/u/Documents/";
+    std::string module = "/opt/stampra/stampra";
+    std::string stack;  // the call-stack text
+    uint32_t lastErrorCode = 0;
+    WindowsVersionFacts version;
+    UserFacts user;
+    std::set<std::string> failFolders;   // makeFolders fails for these and below
+    std::set<std::string> lockedFiles;   // held by another writer: a retry may help
+    std::set<std::string> brokenFiles;   // cannot be opened at all (a planted link)
+    std::atomic<int> appendCalls{0};
+
+    MemSystemFacts() {
+        folders_.insert("/tmp/u");
+        folders_.insert("/home/u/Documents");
+    }
+
+    std::string file(const std::string& path) {
+        std::lock_guard l(m_);
+        auto it = files_.find(path);
+        return it == files_.end() ? std::string() : it->second;
+    }
+    void setFile(const std::string& path, std::string content) {
+        std::lock_guard l(m_);
+        files_[path] = std::move(content);
+    }
+    std::map<std::string, std::string> files() {
+        std::lock_guard l(m_);
+        return files_;
+    }
+    bool hasFolder(const std::string& path) {
+        std::lock_guard l(m_);
+        return folders_.count(path) > 0;
+    }
+
     uint32_t processId() override { return 4242; }
-    uint32_t threadId() override { return 1; }
+    uint32_t threadId() override {
+        static std::atomic<uint32_t> next{1};
+        thread_local uint32_t id = next++;
+        return id;
+    }
+    uint32_t lastError() override { return lastErrorCode; }
+
+    bool makeFolders(const std::string& path) override {
+        std::lock_guard l(m_);
+        std::string p = path;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        for (const auto& f : failFolders)
+            if (p.rfind(f, 0) == 0) return false;
+        for (size_t i = 1; i <= p.size(); ++i)
+            if (i == p.size() || p[i] == '/') folders_.insert(p.substr(0, i));
+        return true;
+    }
+    AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
+        ++appendCalls;
+        std::lock_guard l(m_);
+        if (lockedFiles.count(path)) return AppendResult::OpenExistingFailed;
+        if (brokenFiles.count(path) || !folders_.count(parent(path))) {
+            return AppendResult::Failed;
+        }
+        files_[path] += bytes;
+        return AppendResult::Ok;
+    }
+    bool writeFile(const std::string& path, std::string_view bytes) override {
+        std::lock_guard l(m_);
+        if (brokenFiles.count(path) || !folders_.count(parent(path))) return false;
+        files_[path] = std::string(bytes);
+        return true;
+    }
+    int64_t fileSize(const std::string& path) override {
+        std::lock_guard l(m_);
+        if (brokenFiles.count(path)) return -1;
+        auto it = files_.find(path);
+        return it == files_.end() ? 0 : static_cast<int64_t>(it->second.size());
+    }
+    bool fileExists(const std::string& path) override {
+        std::lock_guard l(m_);
+        return files_.count(path) > 0;
+    }
+    bool folderExists(const std::string& path) override { return hasFolder(path); }
+    bool moveFile(const std::string& from, const std::string& to) override {
+        std::lock_guard l(m_);
+        auto it = files_.find(from);
+        if (it == files_.end() || files_.count(to)) return false;
+        files_[to] = std::move(it->second);
+        files_.erase(it);
+        return true;
+    }
+    bool deleteFile(const std::string& path) override {
+        std::lock_guard l(m_);
+        return files_.erase(path) > 0;
+    }
+    std::string absolutePath(const std::string& path) override {
+        return !path.empty() && path[0] == '/' ? path : "/work/" + path;
+    }
+    FileDetailFacts fileDetails(const std::string& path) override {
+        FileDetailFacts d;
+        d.fileExists = fileExists(path);
+        d.folderExists = hasFolder(parent(path));
+        d.attributes = d.fileExists ? 0x20 : -1;
+        d.volumeOk = true;
+        d.caseSensitive = d.casePreserving = d.local = true;
+        d.timesOk = d.fileExists;
+        d.timesError = 2;
+        d.creation.value = d.lastAccess.value = d.lastWrite.value = 133780000000000000ULL;
+        return d;
+    }
+    std::string tempFolder() override { return temp; }
+    std::string dataRoot() override { return data; }
+    std::string documentsFolder() override { return documents; }
+    std::string moduleLongName() override { return module; }
+    std::string callStackText() override { return stack; }
+    std::optional<ThreadInfo> threadInfo(uint32_t) override { return std::nullopt; }
+    WindowsVersionFacts versionFacts() override { return version; }
+    UserFacts userFacts(const WindowsVersionFacts&) override { return user; }
+
+private:
+    static std::string parent(const std::string& path) {
+        size_t p = path.find_last_of('/');
+        return p == std::string::npos || p == 0 ? std::string("/") : path.substr(0, p);
+    }
+    std::mutex m_;
+    std::map<std::string, std::string> files_;
+    std::set<std::string> folders_;
 };
 
 }  // namespace stampra::test

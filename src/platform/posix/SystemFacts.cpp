@@ -1,13 +1,384 @@
-// Placeholder until the diagnostics work lands.
+// System facts of a POSIX system: private log folders and files that are never reached
+// through a symbolic link, the program's identity, and what the environment report prints.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <pthread.h>
+#elif defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
 #include "platform/posix/Backends.h"
 
 namespace stampra::posix {
 namespace {
-class NoFacts final : public SystemFacts {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string Slash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string HomeFolder() {
+    std::string home = Env("HOME");
+    if (!home.empty()) return home;
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
+    return {};
+}
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0) return S_ISDIR(existing.st_mode);
+    std::string p;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        p = path.substr(0, j);
+        if (!p.empty() && mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        i = j + 1;
+    }
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder that belongs to this user alone: a real folder (no link), owned by the user, that
+// nobody else can write to.
+bool PrivateFolder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
+// Opens a regular file for writing without following a link or blocking on a special file.
+int OpenRegular(const std::string& path, int flags, bool& missing) {
+    missing = false;
+    int fd = open(path.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+FILETIME ToFileTime(const struct timespec& ts) {
+    FILETIME ft;
+    ft.value = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ULL) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec) / 100;
+    return ft;
+}
+
+#if defined(__APPLE__)
+#define STAMPRA_MTIME(st) (st).st_mtimespec
+#define STAMPRA_ATIME(st) (st).st_atimespec
+#else
+#define STAMPRA_MTIME(st) (st).st_mtim
+#define STAMPRA_ATIME(st) (st).st_atim
+#endif
+
+std::string OsReleaseName() {
+    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+            std::string v = line.substr(12);
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+            return v;
+        }
+    }
+    return {};
+}
+
+// The colon-separated fields of the line of a local account file (/etc/passwd, /etc/group)
+// whose field `key` equals `value`. Read directly: the name-service modules would cost more than
+// the rest of the start-up together.
+std::vector<std::string> AccountLine(const char* file, size_t key, const std::string& value) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        size_t pos = 0;
+        for (size_t colon; (colon = line.find(':', pos)) != std::string::npos; pos = colon + 1)
+            fields.push_back(line.substr(pos, colon - pos));
+        fields.push_back(line.substr(pos));
+        if (fields.size() > key && fields[key] == value) return fields;
+    }
+    return {};
+}
+
+std::string UserName(uid_t uid, std::string& error) {
+    std::vector<std::string> local = AccountLine("/etc/passwd", 2, std::to_string(uid));
+    if (!local.empty()) return local[0];
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    int rc = getpwuid_r(uid, &pw, buf.data(), buf.size(), &res);
+    if (rc == 0 && res) return res->pw_name;
+    error = std::strerror(rc ? rc : ENOENT);
+    return {};
+}
+
+// Membership of sudo, wheel or admin: by group id or by name in the member list.
+bool AdminGroupMember(const std::string& user) {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)) + 1);
+    int n = getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    groups.push_back(getgid());
+    for (const char* name : {"sudo", "wheel", "admin"}) {
+        std::vector<std::string> g = AccountLine("/etc/group", 0, name);
+        if (g.size() < 3) continue;
+        gid_t gid = static_cast<gid_t>(std::strtoul(g[2].c_str(), nullptr, 10));
+        for (gid_t id : groups)
+            if (id == gid) return true;
+        if (g.size() > 3 && !user.empty()) {
+            std::string members = "," + g[3] + ",";
+            if (members.find("," + user + ",") != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+class PosixFacts final : public SystemFacts {
 public:
-    uint32_t processId() override { return 0; }
-    uint32_t threadId() override { return 0; }
+    uint32_t processId() override { return static_cast<uint32_t>(getpid()); }
+    uint32_t threadId() override {
+        thread_local uint32_t id = [] {
+#if defined(__linux__)
+            return static_cast<uint32_t>(syscall(SYS_gettid));
+#elif defined(__APPLE__)
+            uint64_t tid = 0;
+            pthread_threadid_np(nullptr, &tid);
+            return static_cast<uint32_t>(tid);
+#else
+            return static_cast<uint32_t>(getpid());
+#endif
+        }();
+        return id;
+    }
+    uint32_t lastError() override { return static_cast<uint32_t>(errno); }
+
+    bool makeFolders(const std::string& path) override { return MakeFolders(path); }
+
+    AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
+        bool missing = false;
+        int fd = OpenRegular(path, O_APPEND, missing);
+        if (fd < 0 && missing) {
+            fd = OpenRegular(path, O_APPEND | O_CREAT | O_EXCL, missing);
+            // Someone else created it in between: worth another attempt.
+            if (fd < 0 && errno == EEXIST) return AppendResult::OpenExistingFailed;
+        }
+        if (fd < 0) return AppendResult::Failed;
+        bool ok = WriteAll(fd, bytes);
+        int err = errno;
+        close(fd);
+        errno = err;
+        return ok ? AppendResult::Ok : AppendResult::Failed;
+    }
+
+    bool writeFile(const std::string& path, std::string_view bytes) override {
+        bool missing = false;
+        int fd = OpenRegular(path, O_CREAT, missing);
+        if (fd < 0) return false;
+        bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+        close(fd);
+        return ok;
+    }
+
+    int64_t fileSize(const std::string& path) override {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+        return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+    }
+    bool fileExists(const std::string& path) override {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+    bool folderExists(const std::string& path) override {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    bool moveFile(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        return rename(from.c_str(), to.c_str()) == 0;
+    }
+    bool deleteFile(const std::string& path) override { return unlink(path.c_str()) == 0; }
+    std::string absolutePath(const std::string& path) override {
+        if (!path.empty() && path[0] == '/') return path;
+        char buf[PATH_MAX];
+        if (!getcwd(buf, sizeof buf)) return path;
+        return Slash(buf) + path;
+    }
+
+    FileDetailFacts fileDetails(const std::string& path) override {
+        FileDetailFacts d;
+        size_t slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+        d.folderExists = folderExists(folder);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            d.timesError = static_cast<uint32_t>(errno);
+        } else {
+            d.fileExists = !S_ISDIR(st.st_mode);
+            uint32_t a = 0;
+            if (S_ISDIR(st.st_mode)) a |= 0x10;
+            if (S_ISLNK(st.st_mode)) a |= 0x400;
+            if (!(st.st_mode & S_IWUSR)) a |= 0x1;
+            std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+            if (!name.empty() && name[0] == '.') a |= 0x2;
+            d.attributes = a ? a : 0x80;
+            d.timesOk = true;
+            d.creation = ToFileTime(STAMPRA_MTIME(st));
+            d.lastAccess = ToFileTime(STAMPRA_ATIME(st));
+            d.lastWrite = ToFileTime(STAMPRA_MTIME(st));
+        }
+        d.volumeOk = d.folderExists;
+        if (d.volumeOk) d.caseSensitive = d.casePreserving = d.local = d.symLinks = true;
+        else d.volumeError = std::strerror(ENOENT);
+        return d;
+    }
+
+    // $TMPDIR, else $XDG_RUNTIME_DIR, else ~/.cache. A folder that others may write to (such
+    // as /tmp) is never used itself: a private sub-folder of it is.
+    std::string tempFolder() override {
+        std::call_once(tempOnce_, [this] {
+            std::string base = Env("TMPDIR");
+            if (base.empty()) base = Env("XDG_RUNTIME_DIR");
+            if (base.empty()) {
+                std::string home = HomeFolder();
+                if (home.empty()) return;
+                base = Slash(home) + ".cache";
+                MakeFolders(base);
+            }
+            while (base.size() > 1 && base.back() == '/') base.pop_back();
+            struct stat st {};
+            if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+            if (st.st_mode & (S_IWOTH | S_IWGRP)) {
+                base += "/stampra-" + std::to_string(getuid());
+                if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return;
+                if (!PrivateFolder(base)) return;
+            }
+            temp_ = Slash(base);
+        });
+        return temp_;
+    }
+
+    std::string dataRoot() override {
+        for (const char* var : {"LOCALAPPDATA", "APPDATA"})
+            if (std::string v = Env(var); !v.empty()) return Slash(v);
+        std::string state = Env("XDG_STATE_HOME");
+        if (!state.empty() && state[0] == '/') return Slash(state);
+        std::string home = HomeFolder();
+        return home.empty() ? std::string() : Slash(home) + ".local/state/";
+    }
+
+    std::string documentsFolder() override {
+        std::string home = HomeFolder();
+        return home.empty() ? std::string() : Slash(home) + "Documents/";
+    }
+
+    std::string moduleLongName() override {
+        std::call_once(moduleOnce_, [this] {
+#if defined(__APPLE__)
+            char raw[PATH_MAX];
+            uint32_t size = sizeof raw;
+            char real[PATH_MAX];
+            if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, real)) module_ = real;
+#else
+            char buf[PATH_MAX];
+            ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+            if (n > 0) module_ = std::string(buf, static_cast<size_t>(n));
+#endif
+            if (module_.empty()) moduleError_ = std::strerror(errno);
+        });
+        if (module_.empty()) throw std::runtime_error("ShortToLongName: " + moduleError_);
+        return module_;
+    }
+
+    std::string callStackText() override { return {}; }
+    std::optional<ThreadInfo> threadInfo(uint32_t) override { return std::nullopt; }
+
+    WindowsVersionFacts versionFacts() override {
+        WindowsVersionFacts f;
+        struct utsname u {};
+        std::string pretty = OsReleaseName();
+        if (uname(&u) == 0) {
+            f.csdVersion = std::string(u.sysname) + " " + u.release;
+            char* end = nullptr;
+            f.major = static_cast<uint32_t>(std::strtoul(u.release, &end, 10));
+            if (end && *end == '.') f.minor = static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10));
+        }
+        if (!pretty.empty()) f.csdVersion += (f.csdVersion.empty() ? "" : " - ") + pretty;
+        f.productName = pretty;
+        f.versionQueryError = ENOSYS;
+        return f;
+    }
+
+    UserFacts userFacts(const WindowsVersionFacts&) override {
+        UserFacts u;
+        std::string error;
+        std::string name = UserName(getuid(), error);
+        if (!name.empty()) u.interactiveUserName = {true, name, {}};
+        else u.interactiveUserName = {false, {}, error};
+        bool admin = getuid() == 0 || AdminGroupMember(name);
+        for (auto& g : u.groups) g = {true, false, {}};
+        u.groups[0].value = admin;
+        u.uacEnabled = {true, false, {}};
+        u.elevated = {true, geteuid() == 0, {}};
+        return u;
+    }
+
+private:
+    std::once_flag tempOnce_, moduleOnce_;
+    std::string temp_, module_, moduleError_;
 };
+
 }  // namespace
-std::unique_ptr<SystemFacts> makeSystemFacts() { return std::make_unique<NoFacts>(); }
+
+std::unique_ptr<SystemFacts> makeSystemFacts() { return std::make_unique<PosixFacts>(); }
+
 }  // namespace stampra::posix

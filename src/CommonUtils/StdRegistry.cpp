@@ -1,0 +1,66 @@
+#include "CommonUtils/StdRegistry.h"
+
+#include <stdexcept>
+
+#include "CommonUtils/LoggerText.h"
+
+namespace stampra {
+
+std::string BuildDescription() {
+    std::string config = BuildConfigWord();
+    for (size_t i = 1; i < config.size(); ++i) config[i] = LowerAscii(config.substr(i, 1))[0];
+    return std::string(BuildPlatformWord()) + " " + config + " (with Common package having madExcept)";
+}
+
+void StdRegistry::write(const ReportLog& log) {
+    TLogger& logger = loggers_.GetLogger();
+    for (const ReportEntry& e : log) {
+        if (e.kind == ReportEntry::Info) logging_.LogMessage(e.text, lvInfo);
+        else if (e.kind == ReportEntry::None) logger.log(e.text, llNone);
+        else {
+            std::runtime_error ex(e.errorMessage);
+            logger.logError(e.text, &ex);
+        }
+    }
+}
+
+void StdRegistry::init() {
+    Platform& p = loggers_.platform();
+    AppIdentity& id = loggers_.identity();
+    ErrorText errorText = [&p](uint32_t code) { return Trim(p.env().systemErrorText(code)); };
+
+    WindowsVersionFacts facts = p.facts().versionFacts();
+    logging_.LogMessage(Format("InitSysInfo: IsWinNT = %s", BoolStr(facts.platform == 2)), lvInfo);
+    ReportLog log;
+    version_ = DetectWindowsVersion(facts, errorText, log);
+    write(log);
+    logging_.LogMessage("GetWindowsEdition = " + Name(DetectWindowsEdition(facts.productName)), lvInfo);
+    try {
+        log.clear();
+        DetectNtProductType(facts, version_, errorText, log);
+        write(log);
+    } catch (const std::exception& e) {
+        loggers_.GetLogger().logError("cannot get NtProductType: ", &e);
+    }
+
+    logging_.LogAppName = [&id] { return id.moduleFileName(); };
+    logging_.ErrorLogFileName = [&p] { return p.facts().documentsFolder() + "vantorelle.log"; };
+
+    std::string report;
+    try {
+        log.clear();
+        report = UserReport(p.facts().userFacts(facts), log);
+        write(log);
+    } catch (const std::exception& e) {
+        loggers_.GetLogger().logError("cannot get user info: ", &e);
+        report.clear();
+    }
+    logging_.LogMessage(report, lvInfo);
+
+    ProgramVersion v = p.env().programVersion();
+    std::string versionText = v.ok ? Format("%u.%u.%u.%u", v.numbers[0], v.numbers[1], v.numbers[2], v.numbers[3]) : v.failureCode;
+    if (!v.ok) loggers_.GetLogger().logError(v.failureLog);
+    logging_.LogMessage(Format("%s (%s) - %s - %s", id.moduleLongName(), BuildPlatformWord(), versionText, BuildDescription()), lvInfo);
+}
+
+}  // namespace stampra
