@@ -128,6 +128,21 @@ DateReport::DateReport(RunContext& run) : run_(run) {
     order_ += " -date=";
 }
 
+// The restoring run takes a path's name as a mask. Where names may hold '*' or '?' (not on
+// Windows), such a name must match only itself, or its line would set other entries' dates.
+bool DateReport::RestoresOnlyItself(const std::string& entryPath, const std::string& name) {
+    if (name.find_first_of("*?") == std::string::npos) return true;
+    const std::string folder = entryPath.substr(0, entryPath.size() - name.size());
+    int matches = 0;
+    if (auto e = run_.platform.files().enumerate(folder, name, EnumNeeds::KindOnly)) {
+        EntryRecord other;
+        while (matches < 2 && e->next(other)) {
+            if (other.name != "." && other.name != "..") ++matches;
+        }
+    }
+    return matches == 1;
+}
+
 std::string DateReport::quoted(const std::string& text) const {
     std::string out;
     out.reserve(text.size() + 2);
@@ -184,6 +199,14 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const RunSettings& s = run_.settings;
     const bool folder = record.isDirectory();
     if (s.onlyFiles != s.onlyDirs && (folder ? s.onlyFiles : s.onlyDirs)) return;
+    if (!RestoresOnlyItself(entryPath, record.name)) {
+        run_.consoleWriteLine("Left out of the report: " + entryPath +
+                              " - its name holds a wildcard and matches other names as well");
+        run_.failureReported = true;
+        run_.stdoutLine(shellScript_ ? "# Left out: a name with a wildcard that matches other names as well"
+                                     : "rem Left out: a name with a wildcard that matches other names as well");
+        return;
+    }
 
     const std::string path = quoted(entryPath);
     struct Field {

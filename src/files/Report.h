@@ -22,6 +22,7 @@ public:
 
 private:
     std::string quoted(const std::string& text) const;
+    bool RestoresOnlyItself(const std::string& entryPath, const std::string& name);
 
     RunContext& run_;
     bool shellScript_;

@@ -157,6 +157,22 @@ TEST_F(ReportTest, ShellScriptQuotesEveryPath) {
                                  prog + "'top/it'\\''s'", prog + "'top/new\nline'", prog + "'top/100%'"));
 }
 
+// The restoring run reads a name as a mask: a name with a wildcard that would also set other
+// entries is left out (and said), one that matches only itself is kept.
+TEST_F(ReportTest, NameWithAWildcardThatMatchesOthersIsLeftOut) {
+    fs.addFile("top/what?.pdf", Utc(2020, 1, 1, 0, 0, 0));
+    fs.addFile("top/a*b", Utc(2020, 1, 1, 0, 0, 0));
+    fs.addFile("top/axxb", Utc(2020, 1, 1, 0, 0, 0));
+    Walk();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_THAT(out[0], testing::EndsWith("'top/what?.pdf'"));
+    EXPECT_EQ(out[1], "# Left out: a name with a wildcard that matches other names as well");
+    EXPECT_THAT(out[2], testing::EndsWith("'top/axxb'"));
+    EXPECT_EQ(p.mem.memConsole.consoleText,
+              "Left out of the report: top/a*b - its name holds a wildcard and matches other names as well\n");
+    EXPECT_TRUE(run.failureReported);
+}
+
 TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
     env.rules.shellScriptReport = false;
     env.path = "C:\\100%\\stampra.exe";

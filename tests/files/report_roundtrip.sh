@@ -15,7 +15,7 @@ tree="$work/tree"
 nl='
 '
 make_tree "$tree" "a.txt" "sub/\$(touch pwned)" "sub/it's" "sub/back\`q\`" "sub/dq\"x" "sub/new${nl}line" \
-    "sub/100%" "sub/semi;colon&amp" "Ünïcödé/bild.jpg" "sub/ro.txt"
+    "sub/100%" "sub/semi;colon&amp" "Ünïcödé/bild.jpg" "sub/ro.txt" "sub/what?.txt"
 expected=$(snapshot "$tree")
 
 report() {  # report <file> [options...]
