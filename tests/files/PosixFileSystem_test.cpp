@@ -57,17 +57,7 @@ public:
     std::string root;
 };
 
-// The real file system behind the in-memory console, environment and clock.
-class RealFilesPlatform final : public Platform {
-public:
-    MemPlatform mem;
-    std::unique_ptr<FileSystem> real = posix::makeFileSystem();
-    Console& console() override { return mem.console(); }
-    Environment& env() override { return mem.env(); }
-    FileSystem& files() override { return *real; }
-    Clock& clock() override { return mem.clock(); }
-    SystemFacts& facts() override { return mem.facts(); }
-};
+RealFilesPlatform PosixPlatform() { return RealFilesPlatform(posix::makeFileSystem()); }
 
 class PosixFileSystemTest : public testing::Test {
 protected:
@@ -203,7 +193,7 @@ TEST_F(PosixFileSystemTest, FolderIdFollowsLinks) {
 }
 
 TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
-    RealFilesPlatform p;
+    RealFilesPlatform p = PosixPlatform();
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.changeFields = kFieldModified;
@@ -246,7 +236,7 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
         fd = child;
     }
     ::close(fd);
-    RealFilesPlatform p;
+    RealFilesPlatform p = PosixPlatform();
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.folderMode = FolderMode::DirFix;

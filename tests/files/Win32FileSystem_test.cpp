@@ -67,18 +67,12 @@ private:
     static inline int counter = 0;
 };
 
-// The real file system behind the in-memory console, environment (with Windows paths) and clock.
-class RealFilesPlatform final : public Platform {
-public:
-    RealFilesPlatform() { mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false}; }
-    MemPlatform mem;
-    std::unique_ptr<FileSystem> real = win32::makeFileSystem();
-    Console& console() override { return mem.console(); }
-    Environment& env() override { return mem.env(); }
-    FileSystem& files() override { return *real; }
-    Clock& clock() override { return mem.clock(); }
-    SystemFacts& facts() override { return mem.facts(); }
-};
+// The real file system, with Windows paths.
+std::unique_ptr<RealFilesPlatform> WindowsPlatform() {
+    auto p = std::make_unique<RealFilesPlatform>(win32::makeFileSystem());
+    p->mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    return p;
+}
 
 std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folder, const std::string& pattern) {
     std::map<std::string, EntryRecord> out;
@@ -151,9 +145,9 @@ TEST(Win32FileSystem, WalkOfARealTree) {
     ASSERT_TRUE(t.File("sub\\x.jpg"));
     ASSERT_TRUE(t.File("y.jpg"));
     ASSERT_TRUE(t.File("z.txt"));
-    RealFilesPlatform p;
-    MemPlatform& mem = p.mem;
-    RunContext run(p);
+    auto platform = WindowsPlatform();
+    MemPlatform& mem = platform->mem;
+    RunContext run(*platform);
     run.settings.recurse = true;
     run.settings.folderMode = FolderMode::DirNewest;
     FILETIME oldest, newest;
@@ -180,9 +174,9 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     auto inSub = List(*fs, t.root + "sub\\", "*");
     EXPECT_EQ(inSub["up"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
 
-    RealFilesPlatform p;
-    MemPlatform& mem = p.mem;
-    RunContext run(p);
+    auto platform = WindowsPlatform();
+    MemPlatform& mem = platform->mem;
+    RunContext run(*platform);
     run.settings.recurse = true;
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.txt", oldest, newest);
