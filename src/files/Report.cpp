@@ -1,49 +1,9 @@
 #include "files/Report.h"
 
+#include "changes/TimeConvert.h"
 
 namespace stampra {
 namespace {
-
-constexpr uint64_t kTicksPerSecond = 10000000;
-constexpr uint64_t kTicksPerDay = 86400 * kTicksPerSecond;
-
-// UTC file time to its broken-down form (to the second); false for values the platform
-// rejects (the top bit set).
-bool SplitFileTime(FILETIME t, SYSTEMTIME& st) {
-    if (t.value >= 0x8000000000000000ULL) return false;
-    uint64_t days = t.value / kTicksPerDay;
-    const uint64_t rest = t.value % kTicksPerDay;
-    st.wDayOfWeek = static_cast<uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
-    // Civil date from days since 1601-01-01 (a 400-year cycle starts there).
-    const uint64_t cycles = days / 146097;
-    days %= 146097;
-    uint64_t centuries = days / 36524;
-    if (centuries == 4) centuries = 3;
-    days -= centuries * 36524;
-    const uint64_t quads = days / 1461;
-    days %= 1461;
-    uint64_t years = days / 365;
-    if (years == 4) years = 3;
-    days -= years * 365;
-    const uint64_t year = 1601 + cycles * 400 + centuries * 100 + quads * 4 + years;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int month = 0;
-    for (; month < 12; ++month) {
-        const uint64_t len = kMonthDays[month] + (month == 1 && leap ? 1 : 0);
-        if (days < len) break;
-        days -= len;
-    }
-    st.wYear = static_cast<uint16_t>(year);
-    st.wMonth = static_cast<uint16_t>(month + 1);
-    st.wDay = static_cast<uint16_t>(days + 1);
-    const uint64_t seconds = rest / kTicksPerSecond;
-    st.wHour = static_cast<uint16_t>(seconds / 3600);
-    st.wMinute = static_cast<uint16_t>(seconds / 60 % 60);
-    st.wSecond = static_cast<uint16_t>(seconds % 60);
-    st.wMilliseconds = static_cast<uint16_t>(rest % kTicksPerSecond / 10000);
-    return true;
-}
 
 // A number with leading zeros to the width (every line has six of them).
 void AppendDigits(std::string& out, unsigned value, int width) {
@@ -167,7 +127,7 @@ std::string DateReport::quoted(const std::string& text) const {
 
 std::string DateReport::date(FILETIME time) {
     SYSTEMTIME utc, local;
-    if (!SplitFileTime(time, utc)) {
+    if (!FileTimeToSystemTime(time, utc)) {
         run_.reportError("FileTimeToSystemTime", run_.platform.env().invalidParameterCode());
         return {};
     }
