@@ -103,6 +103,12 @@ bool DateReport::RestoresOnlyItself(const std::string& entryPath, const std::str
     return matches == 1;
 }
 
+void DateReport::leaveOut(const std::string& entryPath, const char* comment, const char* reason) {
+    run_.consoleWriteLine("Left out of the report: " + entryPath + " - " + reason);
+    run_.failureReported = true;
+    run_.stdoutLine(std::string(shellScript_ ? "# Left out: " : "rem Left out: ") + comment);
+}
+
 std::string DateReport::quoted(const std::string& text) const {
     std::string out;
     out.reserve(text.size() + 2);
@@ -160,11 +166,15 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const bool folder = record.isDirectory();
     if (s.onlyFiles != s.onlyDirs && (folder ? s.onlyFiles : s.onlyDirs)) return;
     if (!RestoresOnlyItself(entryPath, record.name)) {
-        run_.consoleWriteLine("Left out of the report: " + entryPath +
-                              " - its name holds a wildcard and matches other names as well");
-        run_.failureReported = true;
-        run_.stdoutLine(shellScript_ ? "# Left out: a name with a wildcard that matches other names as well"
-                                     : "rem Left out: a name with a wildcard that matches other names as well");
+        leaveOut(entryPath, "a name with a wildcard that matches other names as well",
+                 "its name holds a wildcard and matches other names as well");
+        return;
+    }
+    // A character that standard output's code page lacks would come out as '?', a wildcard
+    // that the restoring run would apply to other entries.
+    if (!run_.platform.console().stdoutCarries(entryPath + program_)) {
+        leaveOut(entryPath, "a path that the code page of the report cannot hold",
+                 "its path holds characters that the code page of the report cannot hold");
         return;
     }
 

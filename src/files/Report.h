@@ -22,6 +22,7 @@ public:
 
 private:
     std::string quoted(const std::string& text) const;
+    void leaveOut(const std::string& entryPath, const char* comment, const char* reason);
     bool RestoresOnlyItself(const std::string& entryPath, const std::string& name);
 
     RunContext& run_;

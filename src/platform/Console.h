@@ -27,6 +27,8 @@ public:
     // A failed write throws StampraError("I/O error <code>").
     virtual void stdoutLine(std::string_view line) = 0;
     virtual void flushStdout() = 0;
+    // Whether standard output can carry the text unchanged (a code page may lack characters).
+    virtual bool stdoutCarries(std::string_view text) { (void)text; return true; }
     // One line from standard input without its line end; false at the end of input.
     virtual bool stdinLine(std::string& line) = 0;
     // Standard input is a file or a pipe (not a console, terminal or null device).

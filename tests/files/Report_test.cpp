@@ -173,6 +173,21 @@ TEST_F(ReportTest, NameWithAWildcardThatMatchesOthersIsLeftOut) {
     EXPECT_TRUE(run.failureReported);
 }
 
+// A path that standard output's code page cannot hold would come out with '?' in it, a
+// wildcard for the restoring run: such an entry is left out (and said), the others stay.
+TEST_F(ReportTest, PathTheCodePageCannotHoldIsLeftOut) {
+    env.rules.shellScriptReport = false;
+    p.mem.memConsole.uncarried = "\xE6\x97\xA5";  // a character the code page lacks
+    fs.addFile("top/\xE6\x97\xA5.txt", Utc(2020, 1, 1, 0, 0, 0));
+    fs.addFile("top/plain.txt", Utc(2020, 1, 1, 0, 0, 0));
+    Walk();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "rem Left out: a path that the code page of the report cannot hold");
+    EXPECT_THAT(out[1], testing::EndsWith("\"top/plain.txt\""));
+    EXPECT_THAT(p.mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
+    EXPECT_TRUE(run.failureReported);
+}
+
 TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
     env.rules.shellScriptReport = false;
     env.path = "C:\\100%\\stampra.exe";

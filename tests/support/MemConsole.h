@@ -30,6 +30,10 @@ public:
     }
     bool canReadKeys() override { return keysAvailable; }
     void stdoutLine(std::string_view line) override { stdoutLines.emplace_back(line); }
+    std::string uncarried;  // text holding this cannot go to standard output unchanged
+    bool stdoutCarries(std::string_view t) override {
+        return uncarried.empty() || t.find(uncarried) == std::string_view::npos;
+    }
     void flushStdout() override {
         if (!flushError.empty()) throw StampraError(std::exchange(flushError, std::string()));
     }

@@ -100,6 +100,8 @@ public:
         if (error != 0) throw StampraError("I/O error " + std::to_string(error));
     }
 
+    bool stdoutCarries(std::string_view text) override { return CodePageCarries(text, codePage_); }
+
     bool stdinLine(std::string& line) override {
         std::string bytes;
         const bool got = lines_.next(bytes, [this](char* buffer, size_t size) -> size_t {

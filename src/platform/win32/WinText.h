@@ -23,6 +23,17 @@ inline std::string ToCodePage(std::string_view utf8, UINT codePage) {
     return out;
 }
 
+// Whether the code page holds every character of the text, with no best-fit substitutes.
+inline bool CodePageCarries(std::string_view utf8, UINT codePage) {
+    if (codePage == CP_UTF8) return true;
+    const std::wstring wide = Wide(utf8);
+    if (wide.empty()) return true;
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
+
 inline std::string FromCodePage(std::string_view bytes, UINT codePage) {
     if (bytes.empty()) return {};
     const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
