@@ -12,6 +12,11 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
+echo "== native tests under address and undefined-behaviour sanitizers"
+cmake --preset debug
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
 # --- diagnostics: the logger under ThreadSanitizer (many threads on one logger) ---
 echo "== logger under ThreadSanitizer"
 cmake --preset tsan
@@ -33,7 +38,10 @@ if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     [ -x "$t" ] || continue
     corpus="fuzz/corpus/$(basename "$t" _fuzz)"
     mkdir -p "build/fuzz/work-$(basename "$t")"
-    "$t" -runs=200000 -seed=1 "build/fuzz/work-$(basename "$t")" $( [ -d "$corpus" ] && echo "$corpus" )
+    # The whole-program target is slower per input than the reader's.
+    runs=200000
+    [ "$(basename "$t")" = args_fuzz ] && runs=50000
+    "$t" -runs=$runs -seed=1 "build/fuzz/work-$(basename "$t")" $( [ -d "$corpus" ] && echo "$corpus" )
   done
 fi
 echo "== all tests passed"
