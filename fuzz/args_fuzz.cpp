@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b != std::string::npos) p.memEnv.optionVar = input.substr(b + 1);
     p.memConsole.keysAvailable = false;
     p.memFiles.addFile("./a.txt", stampra::FILETIME{132000000000000000ULL});
+    p.memFiles.addFolder("./sub");
     p.memFiles.addFile("./sub/b.jpg", stampra::FILETIME{132000000000000000ULL});
     const int code = stampra::RunProgram(p);
     if (code != 0 && code != 1) std::abort();
