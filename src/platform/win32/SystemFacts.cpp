@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Backends.h"
+#include "platform/win32/LogFiles.h"
 #include "platform/win32/WinText.h"
 
 namespace stampra::win32 {
@@ -107,6 +108,8 @@ std::string InteractiveUserName(bool vistaOrLater) {
 
 class Win32Facts final : public SystemFacts {
 public:
+    explicit Win32Facts(AttributeReader attributesOf) : attributesOf_(attributesOf) {}
+
     uint32_t processId() override { return GetCurrentProcessId(); }
     uint32_t threadId() override { return GetCurrentThreadId(); }
     uint32_t lastError() override { return GetLastError(); }
@@ -124,11 +127,13 @@ public:
 
     AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
         std::wstring w = Wide(path);
-        HANDLE h = CreateFileW(w.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+        HANDLE h = OpenLogFile(w, access, FILE_SHARE_READ, OPEN_EXISTING, attributesOf_);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
-            if (err != ERROR_FILE_NOT_FOUND) return err == ERROR_PATH_NOT_FOUND ? AppendResult::Failed : AppendResult::OpenExistingFailed;
-            h = CreateFileW(w.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (err == ERROR_PATH_NOT_FOUND || err == ERROR_CANT_ACCESS_FILE) return AppendResult::Failed;
+            if (err != ERROR_FILE_NOT_FOUND) return AppendResult::OpenExistingFailed;
+            h = OpenLogFile(w, access, FILE_SHARE_READ, CREATE_NEW, attributesOf_);
             if (h == INVALID_HANDLE_VALUE)
                 return GetLastError() == ERROR_FILE_EXISTS ? AppendResult::OpenExistingFailed : AppendResult::Failed;
         }
@@ -137,14 +142,15 @@ public:
         return AppendResult::Ok;
     }
 
+    // Opened without truncation, so that a refused link leaves its target as it was.
     bool writeFile(const std::string& path, std::string_view bytes) override {
-        Handle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file.ok() && WriteAll(file.h, bytes);
+        Handle file(OpenLogFile(Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, OPEN_ALWAYS, attributesOf_));
+        return file.ok() && SetEndOfFile(file.h) && WriteAll(file.h, bytes);
     }
 
     int64_t fileSize(const std::string& path) override {
-        Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle file(OpenLogFile(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                attributesOf_));
         if (!file.ok()) {
             DWORD err = GetLastError();
             return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -1;
@@ -314,6 +320,8 @@ public:
     }
 
 private:
+    AttributeReader attributesOf_;
+
     // Membership of the built-in groups 544..561 in the thread's token (or the process's):
     // present and not for deny only.
     static void groupTests(UserFacts& u, bool nineX) {
@@ -356,6 +364,24 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SystemFacts> makeSystemFacts() { return std::make_unique<Win32Facts>(); }
+DWORD HandleAttributes(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(h, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+HANDLE OpenLogFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, AttributeReader attributesOf) {
+    HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    DWORD a = attributesOf(h);
+    if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return h;
+    DWORD err = a == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_CANT_ACCESS_FILE;
+    CloseHandle(h);
+    SetLastError(err ? err : ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+}
+
+std::unique_ptr<SystemFacts> makeSystemFacts(AttributeReader attributesOf) { return std::make_unique<Win32Facts>(attributesOf); }
+std::unique_ptr<SystemFacts> makeSystemFacts() { return makeSystemFacts(HandleAttributes); }
 
 }  // namespace stampra::win32
