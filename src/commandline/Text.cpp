@@ -89,7 +89,8 @@ std::string UpperCase(std::string_view text) {
             ++i;
             continue;
         }
-        size_t len = (b >= 0xF0 && b < 0xF8) ? 4 : (b >= 0xE0) ? 3 : (b >= 0xC2 && b < 0xE0) ? 2 : 0;
+        // F5..FF never begin a character; taken as leads they would rewrite the bytes after them.
+        const size_t len = (b >= 0xF0 && b <= 0xF4) ? 4 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xC2 && b <= 0xDF) ? 2 : 0;
         if (len == 0 || i + len > text.size()) {
             out += static_cast<char>(b);
             ++i;

@@ -138,6 +138,14 @@ int RunProgram(Platform& platform, const FileSpecProcessor& processor) {
             return 1;
         }
         return e.code;
+    } catch (...) {
+        // An error of another kind ends the program with the unhandled-error report; the
+        // results written so far belong in front of it, not lost with the buffer.
+        try {
+            FlushStdout(run);
+        } catch (const StampraError&) {
+        }
+        throw;
     }
 }
 

@@ -28,6 +28,9 @@ TEST(Banner, NamesVersionAndArchitecture) {
 TEST(Text, UpperCaseAndFirstCharsWorkOnCharactersNotBytes) {
     EXPECT_EQ(UpperCase("-ignore=été,ÿ,ı,ß,ǆ,ł,ž,ά,ς,ё,ѣ,ա,ｚ,ḁ,ǎ"), "-IGNORE=ÉTÉ,Ÿ,I,ß,Ǆ,Ł,Ž,Ά,Σ,Ё,Ѣ,Ա,Ｚ,Ḁ,Ǎ");
     EXPECT_EQ(UpperCase("\xFF\xC3(abc"), "\xFF\xC3(ABC");
+    // Bytes that begin no character pass through with whatever follows them.
+    EXPECT_EQ(UpperCase("\xFF\xBF\xBF" "a\xF8\x80\x80\x80\x80" "b\xF5\x80\x80\x80"),
+              "\xFF\xBF\xBF" "A\xF8\x80\x80\x80\x80" "B\xF5\x80\x80\x80");
     EXPECT_EQ(FirstChars("ééé", 2), "éé");
     EXPECT_EQ(FirstChars("ab", 5), "ab");
     EXPECT_EQ(FirstChars("", 0), "");

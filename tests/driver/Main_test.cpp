@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commandline/Options.h"
 #include "driver/Error.h"
 #include "support/RunHarness.h"
@@ -234,6 +236,20 @@ TEST(RunSequence, ExitCodes) {
     EXPECT_EQ(RunProgram(io.p, [](RunContext&, const std::string&, const std::string&) { throw StampraError("I/O error 28"); }), 1);
     EXPECT_TRUE(io.Said("I/O error 28"));
     EXPECT_FALSE(io.Said("Done"));
+}
+
+TEST(RunSequence, AnErrorOfAnotherKindWritesOutTheResultsAndGoesOnToTheErrorReport) {
+    RunHarness h;
+    h.p.memEnv.args = {"stampra", "-DIRFIX"};
+    h.p.memConsole.flushError = "I/O error 28";  // cleared by the flush; its failure is not told
+    EXPECT_THROW(RunProgram(h.p, [](RunContext& run, const std::string&, const std::string&) {
+                     run.stdoutLine("a.txt");
+                     throw std::length_error("not ours");
+                 }),
+                 std::length_error);
+    EXPECT_TRUE(h.p.memConsole.flushError.empty());
+    EXPECT_FALSE(h.Said("I/O error 28"));
+    EXPECT_FALSE(h.Said("Done"));
 }
 
 TEST(RunSequence, WindowsCommandLineIsSplitByTheProgramsOwnRule) {

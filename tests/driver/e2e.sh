@@ -109,6 +109,13 @@ if command -v script >/dev/null 2>&1; then
         script -qec "sh -c 'trap : INT; $probe keys; echo rc=\$?; stty -a'" /dev/null | tr -d '\r' >keys
     has keys "rc=130" "Ctrl+C"
     grep -q -- "-icanon\|-echo " keys && { echo "FAIL Ctrl+C: terminal left in raw mode"; cat keys; failed=1; }
+    # Any signal that ends the program by default, sent from elsewhere.
+    for sig in TERM USR1 ALRM; do
+        (sleep 1.5) | script -qec "sh -c '$probe keys </dev/tty & p=\$!; sleep 0.7; kill -$sig \$p; wait \$p; echo rc=\$?; stty -a'" /dev/null |
+            tr -d '\r' >keys
+        grep -q "^rc=1[2-9][0-9]" keys || { echo "FAIL SIG$sig: probe not ended by the signal"; cat keys; failed=1; }
+        grep -q -- "-icanon\|-echo " keys && { echo "FAIL SIG$sig: terminal left in raw mode"; cat keys; failed=1; }
+    done
 fi
 printf 'y' | "$probe" keys >keys
 has keys "0 79" "keys from a pipe"

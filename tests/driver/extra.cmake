@@ -9,7 +9,8 @@ add_test(NAME driver_error_report
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/errtrap-check.sh $<TARGET_FILE:errtrap_probe> ${CMAKE_CROSSCOMPILING_EMULATOR})
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME driver_wine_console
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/wine-console.sh $<TARGET_FILE:stampra> ${CMAKE_CROSSCOMPILING_EMULATOR})
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/wine-console.sh $<TARGET_FILE:stampra> $<TARGET_FILE:errtrap_probe>
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
   add_test(NAME driver_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/e2e.sh $<TARGET_FILE:stampra> $<TARGET_FILE:errtrap_probe>)
 endif()

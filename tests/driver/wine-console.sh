@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows program under Wine, with its console channel read through a terminal.
-# Usage: wine-console.sh <stampra.exe> <emulator...>
-exe=$1; shift
+# Usage: wine-console.sh <stampra.exe> <probe.exe> <emulator...>
+exe=$1; probe=$2; shift 2
 failed=0
 out=$(mktemp); trap 'rm -f "$out" "$out.raw" "$out.err"' EXIT
 
@@ -40,4 +40,16 @@ grep -q "Stampra v\|Generating .BAT\|Type stampra" "$out.raw" && { echo "FAIL re
 [ -s "$out.err" ] && { echo "FAIL report: standard error holds"; cat "$out.err"; failed=1; }
 "$@" "$exe" --version </dev/null >"$out.raw" 2>/dev/null
 grep -q "^Stampra v6.5 x64  .*$(printf '\r')\$" "$out.raw" || { echo "FAIL version:"; od -c "$out.raw" | head -3; failed=1; }
+
+# Results written before a key is awaited reach their file at once: Ctrl+C at a prompt must
+# not lose them. The probe writes each key's codes to standard output.
+keys="$out.keys"; rm -f "$keys" "$keys.early"
+cmd=""
+for a in "$@" "$probe"; do cmd="$cmd '$a'"; done
+( sleep 2; printf 'y'
+  i=0; while [ $i -lt 40 ] && ! grep -q "121 0" "$keys" 2>/dev/null; do sleep 0.5; i=$((i+1)); done
+  grep -q "121 0" "$keys" 2>/dev/null && : >"$keys.early"
+  printf 'na'; sleep 2 ) | script -qec "$cmd keys >'$keys'" /dev/null >/dev/null 2>&1
+[ -e "$keys.early" ] || { echo "FAIL keys: results held while a key was awaited"; od -c "$keys" | head -3; failed=1; }
+rm -f "$keys" "$keys.early"
 exit $failed

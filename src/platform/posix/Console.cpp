@@ -22,8 +22,9 @@ namespace {
 struct termios gSavedMode;
 volatile sig_atomic_t gRawMode = 0;
 
-// Ending signals while a key is read: put the terminal back, then end as the signal would.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals that end the process by default, while a key is read: put the terminal back, then
+// end as the signal would.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
 
 void OnEndingSignal(int sig) {
     RestoreTerminal();

@@ -57,6 +57,8 @@ public:
     }
 
     KeyPress readKey() override {
+        // The results so far reach their file before the wait, which Ctrl+C may end.
+        if (!out_buffer_.empty()) flushStdout();
         while (true) {
             INPUT_RECORD record;
             DWORD read = 0;
