@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,12 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.*", oldest, newest);
     EXPECT_GT(p.mem.memConsole.stdoutLines.size(), 1000u);
+    // The first folder out of reach is named once as a failure, not left out in silence.
+    const std::string& console = p.mem.memConsole.consoleText;
+    const std::string tooLong = "Error with FindNextFile - system error " + std::to_string(ENAMETOOLONG);
+    EXPECT_NE(console.find(tooLong), std::string::npos);
+    EXPECT_EQ(console.find(tooLong), console.rfind(tooLong));
+    EXPECT_TRUE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);
 }

@@ -170,6 +170,17 @@ private:
     size_t next_ = 0;
 };
 
+// An enumeration that could not start for a reason worth telling: no entries, only the error.
+class FailedEnumeration final : public DirEnumeration {
+public:
+    explicit FailedEnumeration(int error) : error_(static_cast<uint32_t>(error)) {}
+    bool next(EntryRecord&) override { return false; }
+    uint32_t error() const override { return error_; }
+
+private:
+    uint32_t error_;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
@@ -184,7 +195,11 @@ public:
         }
         Forget();
         DIR* dir = ::opendir(PathOrDot(folder));
-        if (!dir) return nullptr;
+        if (!dir) {
+            // Deeper than a path can reach: say so rather than leave the folder out quietly.
+            if (errno == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
+            return nullptr;
+        }
         const bool record = !times && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
         return std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr);
@@ -243,7 +258,8 @@ public:
         const mode_t mode = st.st_mode & 07777;
         const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
         if (wanted == mode) return true;
-        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, 0) != 0) {
+        // Not following a link: the entry may have been replaced by one since it was looked at.
+        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
         }
