@@ -160,6 +160,14 @@ TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
     EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), linkTime);
     EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
     ASSERT_TRUE(fs->setTimes(t.root + "dangling", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
+    // An entry that has become a link since it was listed is not followed either; a folder
+    // path that ends in a separator (the top folder) is.
+    const FILETIME later{linkTime.value + 10000000};
+    ASSERT_TRUE(fs->setTimes(t.root + "link-file", OpenVariant::File, nullptr, nullptr, &later, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), later);
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
+    ASSERT_TRUE(fs->setTimes(t.root + "link-dir/", OpenVariant::Folder, nullptr, nullptr, &later, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim), later);
 
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(error, uint32_t(ENOENT));

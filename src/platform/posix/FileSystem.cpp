@@ -207,11 +207,14 @@ public:
 
     bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite, uint32_t& error) override {
-        const bool ownTimes = variant == OpenVariant::ReparseFile || variant == OpenVariant::ReparseFolder;
+        // A link is never followed, whatever the variant: an entry enumerated as a plain file or
+        // folder that has become a link since must not pass its new times on to the link's
+        // target. A path ending in a separator (the top folder) still leads through a link.
+        (void)variant;
         struct timespec ts[2];
         ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
         ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
-        const int flags = ownTimes ? AT_SYMLINK_NOFOLLOW : 0;
+        const int flags = AT_SYMLINK_NOFOLLOW;
         // With nothing to set the call would not look at the path; an entry that is not there
         // is reported all the same, as the open of the other platform does.
         struct stat st;
@@ -227,7 +230,7 @@ public:
             list.bitmapcount = ATTR_BIT_MAP_COUNT;
             list.commonattr = ATTR_CMN_CRTIME;
             struct timespec born = ToTimespec(*creation);
-            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, ownTimes ? FSOPT_NOFOLLOW : 0) != 0) {
+            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, FSOPT_NOFOLLOW) != 0) {
                 error = static_cast<uint32_t>(errno);
                 return false;
             }
