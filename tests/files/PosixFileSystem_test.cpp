@@ -1,6 +1,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -260,6 +261,32 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
     EXPECT_TRUE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);
+}
+
+// Listed but not searchable (read without execute permission): the entries cannot be looked
+// at, and the enumeration says why instead of ending as if the folder were empty. Root may look
+// at everything, so the check runs as an ordinary user in a child process.
+TEST(PosixUnsearchableFolder, EnumerationEndsWithTheReason) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        int code = 1;
+        {
+            TempTree t;
+            t.Folder("closed");
+            t.File("closed/f");
+            ::chmod((t.root + "closed").c_str(), 0600);
+            auto e = posix::makeFileSystem()->enumerate(t.root + "closed/", "*.*", EnumNeeds::Times);
+            EntryRecord r;
+            if (e && !e->next(r) && e->error() == EACCES) code = 0;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PosixWildcards, EnumerationAgreesWithTheTable) {

@@ -124,7 +124,13 @@ public:
             entry.size = 0;
             // The folder pass needs no times: a plain file is known from the folder alone.
             if (times_ || type != DT_REG) {
-                if (!StatEntry(fd_, name, times_, entry)) continue;  // gone since it was listed
+                if (!StatEntry(fd_, name, times_, entry)) {
+                    if (errno == ENOENT) continue;  // gone since it was listed
+                    // A folder that can be listed but not searched: end the pass with the
+                    // reason rather than pass over every entry in silence.
+                    error_ = static_cast<uint32_t>(errno);
+                    return false;
+                }
             }
             if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
             entry.name.assign(name);
