@@ -132,6 +132,22 @@ TEST_F(FolderDatesTest, SameEarliestTimeTwiceAndSignedComparison) {
     EXPECT_THAT(LogOf("setTimes"), ElementsAre(Set("top/twins", Hours(7), Hours(7))));
 }
 
+// A volume label and a read-only file are passed over after they have counted; a listed or a
+// hidden (while ignored) file is passed over before, and never counts.
+TEST_F(FolderDatesTest, WhichSkippedFilesCount) {
+    fs.addFolder("top/mix");
+    fs.addFile("top/mix/label", Hours(2), Hours(2), {}, kAttrVolumeLabel);
+    fs.addFile("top/mix/ro", Hours(50), Hours(50), {}, kAttrReadOnly);
+    fs.addFile("top/mix/listed", Hours(60), Hours(1));
+    fs.addFile("top/mix/.hidden", Hours(60), Hours(1), {}, kAttrHidden);
+    s.ignoreFiles = {"LISTED"};
+    s.ignoreHidden = true;
+    s.folderMode = FolderMode::DirFix;
+    s.quiet = true;
+    Walk("top/mix/");
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre(Set("top/mix", Hours(2), Hours(50))));
+}
+
 TEST(FileFix, OnlyWhenModifiedIsEarlier) {
     struct Case {
         FILETIME modified, creation;
