@@ -113,6 +113,25 @@ TEST_F(FolderDatesTest, FailedFolderStepIsReportedAndItsValuesStillTravelUp) {
     EXPECT_TRUE(run.failureReported);
 }
 
+// The folder that cannot be opened still gets its line and its prompt; the failure is told where
+// the times would be set, so preview tells nothing.
+TEST_F(FolderDatesTest, FolderThatCannotBeOpenedIsAskedAboutFirst) {
+    fs.failOpen["top/sub"] = 32;
+    s.folderMode = FolderMode::DirNewest;
+    s.confirmEach = true;
+    con.keys = {Key('y'), Key('n')};
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/sub/a.txt", "top/sub/b.txt", "top/sub - setting date", "top/sub",
+                                             "top/c.txt", "top/ - setting date"));
+    EXPECT_EQ(con.consoleText,
+              "Change? Y/N/A for all/Esc: Yes\nError with SetFileTime - system error 32\n\n"
+              "Change? Y/N/A for all/Esc: No\n");
+    con.consoleText.clear();
+    s.preview = true;
+    Walk();
+    EXPECT_EQ(con.consoleText, "");
+}
+
 TEST_F(FolderDatesTest, WhereCreationCannotBeSetOnlyTheModifiedTimeIsWrittenQuietly) {
     fs.creationSettable = false;
     s.folderMode = FolderMode::DirFix;
