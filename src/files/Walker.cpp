@@ -27,6 +27,7 @@ struct Level {
     FILETIME oldest, newest;
     bool hasId = false;
     FolderId id;
+    uint32_t listError = 0;  // what ended pass 1 early, so that pass 2 does not say it again
 };
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
@@ -97,7 +98,8 @@ private:
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
                 level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
             }
-            ReportEnumerationError(*e);
+            level.listError = e->error();
+            if (level.listError) run_.reportError("FindNextFile", level.listError);
         }
         levels_.push_back(std::move(level));
     }
@@ -143,12 +145,8 @@ private:
             }
         }
         path_.resize(level.folderLength);
-        ReportEnumerationError(*e);
-    }
-
-    // A folder that stops listing midway would leave entries undone without a word.
-    void ReportEnumerationError(const DirEnumeration& e) {
-        if (uint32_t error = e.error()) run_.reportError("FindNextFile", error);
+        // A folder that stops listing midway would leave entries undone without a word.
+        if (const uint32_t error = e->error(); error && error != level.listError) run_.reportError("FindNextFile", error);
     }
 
     RunContext& run_;

@@ -271,6 +271,37 @@ TEST_F(EntryDatesTest, FieldsRunInOrderAndSeeEarlierResults) {
     EXPECT_EQ(run.currentEntry, nullptr);
 }
 
+// A change object that ends the run at the second entry, as a reference file that cannot be read does.
+class FailAt final : public TChange {
+public:
+    std::string failing;
+    void adviseFilename(const std::string& filename) override {
+        if (filename == failing) throw StampraError("Cannot open reference");
+    }
+    void change(SYSTEMTIME& st, bool& hasChanged) override {
+        ++st.wSecond;
+        hasChanged = true;
+    }
+};
+
+TEST_F(EntryDatesTest, ErrorFromAChangeEndsTheRunWithEveryReadOnlyBitInPlace) {
+    s.fileFix = false;
+    s.changeReadOnly = true;
+    fs.addFile("top/1.txt", Hours(10), Hours(20), {}, kAttrReadOnly);
+    fs.addFile("top/2.txt", Hours(10), Hours(20), {}, kAttrReadOnly);
+    fs.addFile("top/3.txt", Hours(10), Hours(20), {}, kAttrReadOnly);
+    auto change = std::make_unique<FailAt>();
+    change->failing = "top/2.txt";
+    run.changeList.push_back(std::move(change));
+    EXPECT_THROW(Walk(), StampraError);
+    EXPECT_THAT(Written(), ElementsAre("top/1.txt"));
+    for (const char* path : {"top/1.txt", "top/2.txt", "top/3.txt"})
+        EXPECT_EQ(fs.at(path).attributes & kAttrReadOnly, kAttrReadOnly) << path;
+    EXPECT_EQ(fs.at("top/2.txt").lastWriteTime, Hours(10));
+    EXPECT_EQ(run.currentEntry, nullptr);
+    EXPECT_EQ(fs.openEnumerations, 0);
+}
+
 // The modified time is written, the creation time is left as it is, and the run fails.
 TEST_F(EntryDatesTest, WhereCreationCannotBeSetTheOtherTwoAreStillWritten) {
     fs.creationSettable = false;

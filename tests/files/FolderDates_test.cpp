@@ -113,6 +113,25 @@ TEST_F(FolderDatesTest, FailedFolderStepIsReportedAndItsValuesStillTravelUp) {
     EXPECT_TRUE(run.failureReported);
 }
 
+// The folder that cannot be opened still gets its line and its prompt; the failure is told where
+// the times would be set, so preview tells nothing.
+TEST_F(FolderDatesTest, FolderThatCannotBeOpenedIsAskedAboutFirst) {
+    fs.failOpen["top/sub"] = 32;
+    s.folderMode = FolderMode::DirNewest;
+    s.confirmEach = true;
+    con.keys = {Key('y'), Key('n')};
+    Walk();
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/sub/a.txt", "top/sub/b.txt", "top/sub - setting date", "top/sub",
+                                             "top/c.txt", "top/ - setting date"));
+    EXPECT_EQ(con.consoleText,
+              "Change? Y/N/A for all/Esc: Yes\nError with SetFileTime - system error 32\n\n"
+              "Change? Y/N/A for all/Esc: No\n");
+    con.consoleText.clear();
+    s.preview = true;
+    Walk();
+    EXPECT_EQ(con.consoleText, "");
+}
+
 TEST_F(FolderDatesTest, WhereCreationCannotBeSetOnlyTheModifiedTimeIsWrittenQuietly) {
     fs.creationSettable = false;
     s.folderMode = FolderMode::DirFix;
@@ -130,6 +149,22 @@ TEST_F(FolderDatesTest, SameEarliestTimeTwiceAndSignedComparison) {
     s.recurse = false;
     Walk("top/twins/");
     EXPECT_THAT(LogOf("setTimes"), ElementsAre(Set("top/twins", Hours(7), Hours(7))));
+}
+
+// A volume label and a read-only file are passed over after they have counted; a listed or a
+// hidden (while ignored) file is passed over before, and never counts.
+TEST_F(FolderDatesTest, WhichSkippedFilesCount) {
+    fs.addFolder("top/mix");
+    fs.addFile("top/mix/label", Hours(2), Hours(2), {}, kAttrVolumeLabel);
+    fs.addFile("top/mix/ro", Hours(50), Hours(50), {}, kAttrReadOnly);
+    fs.addFile("top/mix/listed", Hours(60), Hours(1));
+    fs.addFile("top/mix/.hidden", Hours(60), Hours(1), {}, kAttrHidden);
+    s.ignoreFiles = {"LISTED"};
+    s.ignoreHidden = true;
+    s.folderMode = FolderMode::DirFix;
+    s.quiet = true;
+    Walk("top/mix/");
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre(Set("top/mix", Hours(2), Hours(50))));
 }
 
 TEST(FileFix, OnlyWhenModifiedIsEarlier) {

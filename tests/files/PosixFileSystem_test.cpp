@@ -1,10 +1,12 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,14 @@ TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
     EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), linkTime);
     EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
     ASSERT_TRUE(fs->setTimes(t.root + "dangling", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
+    // An entry that has become a link since it was listed is not followed either; a folder
+    // path that ends in a separator (the top folder) is.
+    const FILETIME later{linkTime.value + 10000000};
+    ASSERT_TRUE(fs->setTimes(t.root + "link-file", OpenVariant::File, nullptr, nullptr, &later, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), later);
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
+    ASSERT_TRUE(fs->setTimes(t.root + "link-dir/", OpenVariant::Folder, nullptr, nullptr, &later, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim), later);
 
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(error, uint32_t(ENOENT));
@@ -243,8 +253,40 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.*", oldest, newest);
     EXPECT_GT(p.mem.memConsole.stdoutLines.size(), 1000u);
+    // The first folder out of reach is named once as a failure, not left out in silence.
+    const std::string& console = p.mem.memConsole.consoleText;
+    const std::string tooLong = "Error with FindNextFile - system error " + std::to_string(ENAMETOOLONG);
+    EXPECT_NE(console.find(tooLong), std::string::npos);
+    EXPECT_EQ(console.find(tooLong), console.rfind(tooLong));
+    EXPECT_TRUE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);
+}
+
+// Listed but not searchable (read without execute permission): the entries cannot be looked
+// at, and the enumeration says why instead of ending as if the folder were empty. Root may look
+// at everything, so the check runs as an ordinary user in a child process.
+TEST(PosixUnsearchableFolder, EnumerationEndsWithTheReason) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        int code = 1;
+        {
+            TempTree t;
+            t.Folder("closed");
+            t.File("closed/f");
+            ::chmod((t.root + "closed").c_str(), 0600);
+            auto e = posix::makeFileSystem()->enumerate(t.root + "closed/", "*.*", EnumNeeds::Times);
+            EntryRecord r;
+            if (e && !e->next(r) && e->error() == EACCES) code = 0;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PosixWildcards, EnumerationAgreesWithTheTable) {

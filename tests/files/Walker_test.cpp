@@ -124,7 +124,10 @@ TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
     s.fileFix = true;
     Walk();
     EXPECT_THAT(Written(), ElementsAre("top/a/1.txt", "top/b.txt"));
-    EXPECT_NE(con.consoleText.find("Error with FindNextFile - system error 59"), std::string::npos);
+    // Both passes over top/a end early for the same reason: it is told once.
+    const std::string line = "Error with FindNextFile - system error 59";
+    EXPECT_NE(con.consoleText.find(line), std::string::npos);
+    EXPECT_EQ(con.consoleText.find(line), con.consoleText.rfind(line));
     EXPECT_TRUE(run.failureReported);
 }
 

@@ -124,7 +124,13 @@ public:
             entry.size = 0;
             // The folder pass needs no times: a plain file is known from the folder alone.
             if (times_ || type != DT_REG) {
-                if (!StatEntry(fd_, name, times_, entry)) continue;  // gone since it was listed
+                if (!StatEntry(fd_, name, times_, entry)) {
+                    if (errno == ENOENT) continue;  // gone since it was listed
+                    // A folder that can be listed but not searched: end the pass with the
+                    // reason rather than pass over every entry in silence.
+                    error_ = static_cast<uint32_t>(errno);
+                    return false;
+                }
             }
             if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
             entry.name.assign(name);
@@ -170,6 +176,17 @@ private:
     size_t next_ = 0;
 };
 
+// An enumeration that could not start for a reason worth telling: no entries, only the error.
+class FailedEnumeration final : public DirEnumeration {
+public:
+    explicit FailedEnumeration(int error) : error_(static_cast<uint32_t>(error)) {}
+    bool next(EntryRecord&) override { return false; }
+    uint32_t error() const override { return error_; }
+
+private:
+    uint32_t error_;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
@@ -184,7 +201,11 @@ public:
         }
         Forget();
         DIR* dir = ::opendir(PathOrDot(folder));
-        if (!dir) return nullptr;
+        if (!dir) {
+            // Deeper than a path can reach: say so rather than leave the folder out quietly.
+            if (errno == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
+            return nullptr;
+        }
         const bool record = !times && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
         return std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr);
@@ -192,11 +213,14 @@ public:
 
     bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite, uint32_t& error) override {
-        const bool ownTimes = variant == OpenVariant::ReparseFile || variant == OpenVariant::ReparseFolder;
+        // A link is never followed, whatever the variant: an entry enumerated as a plain file or
+        // folder that has become a link since must not pass its new times on to the link's
+        // target. A path ending in a separator (the top folder) still leads through a link.
+        (void)variant;
         struct timespec ts[2];
         ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
         ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
-        const int flags = ownTimes ? AT_SYMLINK_NOFOLLOW : 0;
+        const int flags = AT_SYMLINK_NOFOLLOW;
         // With nothing to set the call would not look at the path; an entry that is not there
         // is reported all the same, as the open of the other platform does.
         struct stat st;
@@ -212,7 +236,7 @@ public:
             list.bitmapcount = ATTR_BIT_MAP_COUNT;
             list.commonattr = ATTR_CMN_CRTIME;
             struct timespec born = ToTimespec(*creation);
-            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, ownTimes ? FSOPT_NOFOLLOW : 0) != 0) {
+            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, FSOPT_NOFOLLOW) != 0) {
                 error = static_cast<uint32_t>(errno);
                 return false;
             }
@@ -243,7 +267,8 @@ public:
         const mode_t mode = st.st_mode & 07777;
         const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
         if (wanted == mode) return true;
-        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, 0) != 0) {
+        // Not following a link: the entry may have been replaced by one since it was looked at.
+        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
         }
