@@ -74,6 +74,10 @@ DateReport::DateReport(RunContext& run) : run_(run) {
     Clock& clock = run.platform.clock();
     shellScript_ = env.pathRules().shellScriptReport;
     program_ = quoted(env.programPath());
+    // A restoring run whose standard input is redirected would take its file specifications
+    // from there and pass over the path on its line: a script run as `cat report | sh` would
+    // even feed its own later lines to the first one. Each line reads from the null device.
+    stdinRedirect_ = shellScript_ ? " </dev/null" : " <nul";
     std::string dateSep = clock.dateSeparator();
     if (!SafeSeparator(dateSep, "/.-")) dateSep = "/";
     timeSeparator_ = clock.timeSeparator();
@@ -198,6 +202,7 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
         line += date(f.time);
         line += ' ';
         line += path;
+        line += stdinRedirect_;
         run_.stdoutLine(line);
     }
 }

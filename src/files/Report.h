@@ -28,6 +28,7 @@ private:
     RunContext& run_;
     bool shellScript_;
     std::string program_;     // quoted
+    std::string stdinRedirect_;  // ends every line
     std::string order_;       // "-DATEFORMAT=DD/MM/YYYY -date="
     char fields_[3];          // 'D', 'M', 'Y' in the pattern's order
     std::string separators_[2];

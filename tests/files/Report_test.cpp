@@ -89,10 +89,10 @@ TEST_F(ReportTest, EachDateIsWrittenWithTheZoneRuleOfItsOwnDate) {
     fs.addFile("top/after-change.txt", Utc(2016, 3, 27, 1, 0, 0));
     Walk();
     const std::string prog = "'/opt/stampra/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY ";
-    EXPECT_THAT(out, ElementsAre(prog + "-date=25.12.2015 -time=13:14:15 'top/winter.txt'",
-                                 prog + "-date=02.07.2015 -time=00:30:59 'top/summer.txt'",
-                                 prog + "-date=27.03.2016 -time=01:59:59 'top/before-change.txt'",
-                                 prog + "-date=27.03.2016 -time=03:00:00 'top/after-change.txt'"));
+    EXPECT_THAT(out, ElementsAre(prog + "-date=25.12.2015 -time=13:14:15 'top/winter.txt' </dev/null",
+                                 prog + "-date=02.07.2015 -time=00:30:59 'top/summer.txt' </dev/null",
+                                 prog + "-date=27.03.2016 -time=01:59:59 'top/before-change.txt' </dev/null",
+                                 prog + "-date=27.03.2016 -time=03:00:00 'top/after-change.txt' </dev/null"));
 }
 
 TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
@@ -132,7 +132,7 @@ TEST_F(ReportTest, FieldsInOrderAndFolderEntriesFilteredByOnlyFilesOrOnlyDirs) {
     EXPECT_THAT(out[0], testing::HasSubstr("MODIFIED= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2001"));
     EXPECT_THAT(out[1], testing::HasSubstr("CREATION= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2002"));
     EXPECT_THAT(out[2], testing::HasSubstr("LASTACCESS= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2003"));
-    EXPECT_THAT(out[3], testing::EndsWith("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00 'top/d'"));
+    EXPECT_THAT(out[3], testing::EndsWith("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00 'top/d' </dev/null"));
 
     struct Case {
         bool onlyFiles, onlyDirs;
@@ -153,8 +153,10 @@ TEST_F(ReportTest, ShellScriptQuotesEveryPath) {
         fs.addFile(std::string("top/") + name, Utc(2020, 1, 1, 0, 0, 0));
     Walk();
     const std::string prog = "'/opt/it'\\''s/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 -time=01:00:00 ";
-    EXPECT_THAT(out, ElementsAre(prog + "'top/$(touch pwned)'", prog + "'top/back`tick`'", prog + "'top/dq\"uote'",
-                                 prog + "'top/it'\\''s'", prog + "'top/new\nline'", prog + "'top/100%'"));
+    const std::string end = " </dev/null";
+    EXPECT_THAT(out, ElementsAre(prog + "'top/$(touch pwned)'" + end, prog + "'top/back`tick`'" + end,
+                                 prog + "'top/dq\"uote'" + end, prog + "'top/it'\\''s'" + end,
+                                 prog + "'top/new\nline'" + end, prog + "'top/100%'" + end));
 }
 
 // The restoring run reads a name as a mask: a name with a wildcard that would also set other
@@ -165,9 +167,9 @@ TEST_F(ReportTest, NameWithAWildcardThatMatchesOthersIsLeftOut) {
     fs.addFile("top/axxb", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_THAT(out[0], testing::EndsWith("'top/what?.pdf'"));
+    EXPECT_THAT(out[0], testing::EndsWith("'top/what?.pdf' </dev/null"));
     EXPECT_EQ(out[1], "# Left out: a name with a wildcard that matches other names as well");
-    EXPECT_THAT(out[2], testing::EndsWith("'top/axxb'"));
+    EXPECT_THAT(out[2], testing::EndsWith("'top/axxb' </dev/null"));
     EXPECT_EQ(p.mem.memConsole.consoleText,
               "Left out of the report: top/a*b - its name holds a wildcard and matches other names as well\n");
     EXPECT_TRUE(run.failureReported);
@@ -183,7 +185,7 @@ TEST_F(ReportTest, PathTheCodePageCannotHoldIsLeftOut) {
     Walk();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "rem Left out: a path that the code page of the report cannot hold");
-    EXPECT_THAT(out[1], testing::EndsWith("\"top/plain.txt\""));
+    EXPECT_THAT(out[1], testing::EndsWith("\"top/plain.txt\" <nul"));
     EXPECT_THAT(p.mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
     EXPECT_TRUE(run.failureReported);
 }
@@ -194,13 +196,13 @@ TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
     fs.addFile("top/50%off.txt", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
     EXPECT_THAT(out, ElementsAre("\"C:\\100%%\\stampra.exe\" MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 "
-                                 "-time=01:00:00 \"top/50%%off.txt\""));
+                                 "-time=01:00:00 \"top/50%%off.txt\" <nul"));
 }
 
 TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
     fs.addFile("top/bad", FILETIME{0x8000000000000001ULL});
     Walk();
-    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' MODIFIED=  'top/bad'"));
+    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' MODIFIED=  'top/bad' </dev/null"));
     EXPECT_EQ(p.mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
     EXPECT_TRUE(run.failureReported);
 }

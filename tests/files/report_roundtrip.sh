@@ -44,4 +44,9 @@ restore_and_check "$work/restore.sh" "other default order"
 report "$work/restore2.sh" -R -READONLY -REPORT -DATEFORMAT=m-d-yy
 grep -q -- '-DATEFORMAT=MM-DD-YYYY' "$work/restore2.sh" || fail "pattern not used"
 restore_and_check "$work/restore2.sh" "report with -DATEFORMAT="
+# Fed to the shell through a pipe, every line still restores its own path: the program's
+# standard input is the script itself there, and it must not take its specifications from it.
+scramble "$tree"
+(cd "$tree" && cat "$work/restore.sh" | sh) > "$work/restore.out" 2>&1 || fail "piped script ended with $?"
+check_restored "$tree" "$expected" "script fed through a pipe"
 echo "round trip ok"
