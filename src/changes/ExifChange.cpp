@@ -36,6 +36,7 @@ void TChangeToExifDate::adviseFilename(const std::string& name) {
 }
 
 void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
+    flow_ = FieldFlow::Continue;
     if (!extensionSupported) return;
     // A folder named like an image is still a folder: it has no metadata to read.
     if (run_.currentEntry != nullptr && run_.currentEntry->isDirectory()) return;
@@ -43,16 +44,19 @@ void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
     std::unique_ptr<ReadableFile> file = run_.platform.files().openRead(filename, error);
     if (!file) {
         run_.reportError("LoadFromGraphic", error);
+        flow_ = FieldFlow::Leave;
         return;
     }
     FileBytes bytes(*file);
     const ExifResult exif = ReadExifDate(bytes);
     if (exif.readFailed) {
         run_.reportError("LoadFromGraphic", bytes.error);
+        flow_ = FieldFlow::Leave;
         return;
     }
     st = exif.date;
     hasChanged = true;
+    if (exif.date == SYSTEMTIME{}) flow_ = FieldFlow::NoDate;
 }
 
 }  // namespace stampra
