@@ -1,6 +1,7 @@
 #include "changes/ExifChange.h"
 
 #include "changes/ExifReader.h"
+#include "changes/TimeConvert.h"
 #include "commandline/Text.h"
 
 namespace stampra {
@@ -56,7 +57,10 @@ void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
     }
     st = exif.date;
     hasChanged = true;
-    if (exif.date == SYSTEMTIME{}) flow_ = FieldFlow::NoDate;
+    // No date, or one no file time can hold (a year before 1601): the conversion back rejects
+    // it with its error line, and no later change may end the run over it.
+    FILETIME unused;
+    if (!SystemTimeToFileTime(exif.date, unused)) flow_ = FieldFlow::NoDate;
 }
 
 }  // namespace stampra

@@ -257,6 +257,7 @@ TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
     p.images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
     p.images.files["/p/scan.jpg"] = Png(CameraTiff(kShotText));
     p.images.files["/p/cut.jpg"] = Bytes(p.images.files["/p/ok.jpg"].begin(), p.images.files["/p/ok.jpg"].begin() + 40);
+    p.images.files["/p/old.jpg"] = Jpeg({ExifApp1(CameraTiff("1600:12:31 23:00:00"))});
     p.images.openErrors["/p/locked.jpg"] = 32;
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeAdd>(kHour));  // a change before the EXIF part
@@ -271,6 +272,7 @@ TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
     };
     for (const Case& k : {Case{"/p/scan.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
                           Case{"/p/cut.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
+                          Case{"/p/old.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
                           Case{"/p/locked.jpg", "Error with LoadFromGraphic - system error 32\n\n"}}) {
         p.memConsole.consoleText.clear();
         FILETIME ft = old;
