@@ -69,6 +69,17 @@ TChangeToRefFile::TChangeToRefFile(RunContext& run, const std::string& filename,
     auto search = run.platform.files().enumerate(folder, pattern, EnumNeeds::Times);
     EntryRecord found;
     if (!search || !search->next(found)) throw StampraError("Couldn't open reference file " + filename);
+    // Names match without regard to case; where case tells files apart, a plain name means the
+    // file spelled exactly so, even when a variant (Ref.txt beside ref.txt) comes first.
+    if (run.platform.env().pathRules().caseSensitiveNames && found.name != pattern &&
+        pattern.find_first_of("*?") == std::string::npos) {
+        EntryRecord other;
+        while (search->next(other))
+            if (other.name == pattern) {
+                found = std::move(other);
+                break;
+            }
+    }
     search.reset();
 
     if (!quiet) {

@@ -1,6 +1,7 @@
 #include "changes/ExifChange.h"
 
 #include "changes/ExifReader.h"
+#include "changes/TimeConvert.h"
 #include "commandline/Text.h"
 
 namespace stampra {
@@ -36,6 +37,7 @@ void TChangeToExifDate::adviseFilename(const std::string& name) {
 }
 
 void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
+    flow_ = FieldFlow::Continue;
     if (!extensionSupported) return;
     // A folder named like an image is still a folder: it has no metadata to read.
     if (run_.currentEntry != nullptr && run_.currentEntry->isDirectory()) return;
@@ -43,16 +45,22 @@ void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
     std::unique_ptr<ReadableFile> file = run_.platform.files().openRead(filename, error);
     if (!file) {
         run_.reportError("LoadFromGraphic", error);
+        flow_ = FieldFlow::Leave;
         return;
     }
     FileBytes bytes(*file);
     const ExifResult exif = ReadExifDate(bytes);
     if (exif.readFailed) {
         run_.reportError("LoadFromGraphic", bytes.error);
+        flow_ = FieldFlow::Leave;
         return;
     }
     st = exif.date;
     hasChanged = true;
+    // No date, or one no file time can hold (a year before 1601): the conversion back rejects
+    // it with its error line, and no later change may end the run over it.
+    FILETIME unused;
+    if (!SystemTimeToFileTime(exif.date, unused)) flow_ = FieldFlow::NoDate;
 }
 
 }  // namespace stampra

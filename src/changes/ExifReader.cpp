@@ -164,11 +164,13 @@ private:
     TiffWindow w_;
 };
 
-// Whether [start, end) holds a TIFF structure, optionally after the "Exif" signature.
-bool FindTiff(BlockReader& in, uint64_t start, uint64_t end, TiffWindow& w) {
+// Whether [start, end) holds a TIFF structure, optionally after the "Exif" signature (inside
+// a container only: a file of its own is TIFF by its first bytes).
+bool FindTiff(BlockReader& in, uint64_t start, uint64_t end, TiffWindow& w, bool signatureAllowed = true) {
     static constexpr uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     uint8_t head[8];
-    if (end - start >= 6 && in.read(start, head, 6) && std::memcmp(head, kExif, 6) == 0) start += 6;
+    if (signatureAllowed && end - start >= 6 && in.read(start, head, 6) && std::memcmp(head, kExif, 6) == 0)
+        start += 6;
     if (end - start < 8 || !in.read(start, head, 8)) return false;
     if (head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) {
         w.bigEndian = false;
@@ -249,7 +251,7 @@ bool FindMetadata(BlockReader& in, TiffWindow& w) {
     if (n >= 2 && head[0] == 0xFF && head[1] == 0xD8) return FindInJpeg(in, w);
     static constexpr uint8_t kPsd[12] = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
     if (n == 12 && std::memcmp(head, kPsd, 12) == 0) return FindInPhotoshop(in, w);
-    return FindTiff(in, 0, in.size(), w);
+    return FindTiff(in, 0, in.size(), w, false);
 }
 
 uint16_t DaysInMonth(unsigned year, unsigned month) {

@@ -28,6 +28,9 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
     for (const auto& change : run.changeList) {
         change->adviseFilename(filename);
         change->change(local, hasChanged);
+        const FieldFlow flow = change->flowAfterChange();
+        if (flow == FieldFlow::Leave) return;
+        if (flow == FieldFlow::NoDate) break;
     }
     if (!hasChanged) return;
 

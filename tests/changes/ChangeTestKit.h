@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "changes/TimeConvert.h"
+#include "commandline/Text.h"
 #include "support/MemPlatform.h"
 
 #ifdef _WIN32
@@ -50,13 +51,16 @@ public:
     };
     std::vector<Entry> entries;
     std::vector<std::string> searches;  // folder + "|" + pattern of each search
+    bool ignoreCase = false;            // names match as the real platforms match them
 
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
                                               EnumNeeds) override {
         searches.push_back(folder + "|" + pattern);
         auto found = std::make_unique<List>();
         for (const auto& e : entries)
-            if (e.folder == folder && (pattern == "*" || pattern == e.record.name)) found->records.push_back(e.record);
+            if (e.folder == folder && (pattern == "*" || pattern == e.record.name ||
+                                       (ignoreCase && UpperCase(pattern) == UpperCase(e.record.name))))
+                found->records.push_back(e.record);
         if (found->records.empty()) return nullptr;
         return found;
     }

@@ -252,6 +252,18 @@ TEST_F(RefFileChange, WindowsSeparatorsSplitAtTheLastOfEither) {
     EXPECT_EQ(platform.scripted.searches.back(), "C:|REF.TXT");
 }
 
+TEST_F(RefFileChange, WhereCaseMattersTheNameSpelledExactlyWins) {
+    platform.scripted.ignoreCase = true;
+    EntryRecord variant = platform.scripted.entries[0].record;
+    variant.name = "Ref.txt";
+    variant.lastWriteTime = Utc(1999, 9, 9);
+    platform.scripted.entries.insert(platform.scripted.entries.begin(), {"/home/ann/", variant});
+    EXPECT_EQ(TChangeToRefFile(run, "/home/ann/ref.txt", 0, true).refFile.wYear, 2015);
+    EXPECT_EQ(TChangeToRefFile(run, "/home/ann/REF.TXT", 0, true).refFile.wYear, 1999);  // no exact name: the first
+    platform.mem.memEnv.rules.caseSensitiveNames = false;
+    EXPECT_EQ(TChangeToRefFile(run, "/home/ann/ref.txt", 0, true).refFile.wYear, 1999);
+}
+
 TEST_F(RefFileChange, NothingFoundEndsTheRun) {
     EXPECT_EQ(ErrorOf([&] { TChangeToRefFile(run, "/home/ann/REF.TXT", 0, false); }),
               "Couldn't open reference file /home/ann/REF.TXT");

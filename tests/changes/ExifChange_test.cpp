@@ -7,6 +7,7 @@
 
 #include "changes/ExifChange.h"
 #include "changes/ExifFixtures.h"
+#include "changes/Pipeline.h"
 #include "platform/SystemPlatform.h"
 #include "support/MemClock.h"
 #include "support/MemConsole.h"
@@ -246,6 +247,50 @@ TEST(TChangeToExifDate, InTheChangeList) {
         RunList(run, "/p/PHOTO.JPG", st);
     }
     EXPECT_EQ(p.images.opens, 3);
+}
+
+// A photo without a usable date, or one that cannot be read, must not end a run over many
+// photos nor have a later shift applied to its old date.
+TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
+    constexpr int64_t kHour = 36000000000;
+    TestPlatform p;
+    p.images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
+    p.images.files["/p/scan.jpg"] = Png(CameraTiff(kShotText));
+    p.images.files["/p/cut.jpg"] = Bytes(p.images.files["/p/ok.jpg"].begin(), p.images.files["/p/ok.jpg"].begin() + 40);
+    p.images.files["/p/old.jpg"] = Jpeg({ExifApp1(CameraTiff("1600:12:31 23:00:00"))});
+    p.images.openErrors["/p/locked.jpg"] = 32;
+    RunContext run(p);
+    run.changeList.push_back(std::make_unique<TChangeAdd>(kHour));  // a change before the EXIF part
+    run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
+    run.changeList.push_back(std::make_unique<TChangeAdd>(kHour));  // hour=+1 after it
+
+    FILETIME old;
+    ASSERT_TRUE(SystemTimeToFileTime(kOld, old));
+    struct Case {
+        const char* path;
+        const char* console;
+    };
+    for (const Case& k : {Case{"/p/scan.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
+                          Case{"/p/cut.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
+                          Case{"/p/old.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
+                          Case{"/p/locked.jpg", "Error with LoadFromGraphic - system error 32\n\n"}}) {
+        p.memConsole.consoleText.clear();
+        FILETIME ft = old;
+        bool changed = false;
+        EXPECT_NO_THROW(ChangeFileTime(run, k.path, ft, changed)) << k.path;
+        EXPECT_EQ(ft, old) << k.path;
+        EXPECT_FALSE(changed) << k.path;
+        EXPECT_EQ(p.memConsole.consoleText, k.console) << k.path;
+    }
+
+    // The next photo gets its date, shifted.
+    FILETIME ft = old;
+    bool changed = false;
+    ChangeFileTime(run, "/p/ok.jpg", ft, changed);
+    SYSTEMTIME st;
+    ASSERT_TRUE(FileTimeToSystemTime(ft, st));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(st, (SYSTEMTIME{2015, 6, 1, 1, 11, 0, 0, 0}));
 }
 
 // The real file system: a file on disk is opened, read and closed.

@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DateValueOutsideItsSegment", DateOutsideSegment(), true, kNone},
         Case{"PngWithExifChunk", Png(CameraTiff(kShot)), false, kNone},
         Case{"Wav", Wav(), false, kNone},
+        Case{"ExifSignatureStartsNoFile", Cat({Text(std::string("Exif\0\0", 6)), CameraTiff(kShot)}), false, kNone},
         Case{"Empty", Bytes{}, false, kNone},
         Case{"JpegWithoutApp1", Jpeg({Jfif()}), false, kNone},
         Case{"PsbVersion2", [] { Bytes b = Psd({PsdResource(1058, "", CameraTiff(kShot))}); b[5] = 2; return b; }(), false, kNone}),

@@ -325,6 +325,18 @@ TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {
     }
 }
 
+#ifndef _WIN32
+// Today's offset added to the last file time must be refused, not wrap around.
+TEST_P(RealZone, LocalFileTimeBeyondTheLastFileTimeIsRefused) {
+    const Zone& z = GetParam();
+    FILETIME local;
+    uint32_t error = 0;
+    const FILETIME last{0x7FFFFFFFFFFFFFFFull};
+    EXPECT_EQ(platform.clock().fileTimeToLocalFileTime(last, local, error), z.januaryOffset == 0 && z.julyOffset == 0);
+    EXPECT_FALSE(platform.clock().fileTimeToLocalFileTime(FILETIME{last.value + 1}, local, error));
+}
+#endif
+
 TEST_P(RealZone, ImpossibleLocalDatesAreRejectedNotNormalised) {
     Clock& clock = platform.clock();
     for (const SYSTEMTIME local : {Date(2026, 4, 31, 12), Date(2026, 2, 30, 12), Date(2026, 0, 10, 12),

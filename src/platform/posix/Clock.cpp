@@ -170,8 +170,11 @@ public:
     bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
         int64_t offset = 0;
         if (!offsets_.at(static_cast<int64_t>(time(nullptr)), offset)) return fail(error);
-        const int64_t value = static_cast<int64_t>(utc.value) + offset * static_cast<int64_t>(kTicksPerSecond);
-        if (utc.value > 0x7FFFFFFFFFFFFFFFull || value < 0) return fail(error);
+        if (utc.value > 0x7FFFFFFFFFFFFFFFull) return fail(error);
+        int64_t value = 0;
+        if (__builtin_add_overflow(static_cast<int64_t>(utc.value), offset * static_cast<int64_t>(kTicksPerSecond), &value) ||
+            value < 0)
+            return fail(error);
         local.value = static_cast<uint64_t>(value);
         return true;
     }
