@@ -3,6 +3,7 @@
 
 #include "changes/TimeConvert.h"
 #include "platform/win32/Backends.h"
+#include "platform/win32/WinText.h"
 
 namespace stampra::win32 {
 namespace {
@@ -28,10 +29,7 @@ std::string LocaleText(LCTYPE item) {
     wchar_t buffer[80];
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 80);
     if (length <= 1) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, length - 1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buffer, length - 1, text.data(), bytes, nullptr, nullptr);
-    return text;
+    return Narrow(std::wstring_view(buffer, static_cast<size_t>(length - 1)));
 }
 
 class Win32Clock final : public Clock {
