@@ -17,3 +17,7 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null 2>&1 || true
 fi
+# Tests where permissions matter run again as this ordinary user.
+if ! id stampra-test >/dev/null 2>&1; then
+  useradd --create-home --shell /bin/sh stampra-test 2>/dev/null || true
+fi
