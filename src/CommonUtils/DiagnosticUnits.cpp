@@ -22,8 +22,11 @@ private:
 
 }  // namespace
 
-DiagnosticUnits::DiagnosticUnits(Platform& platform, std::string moduleLongName)
-    : platform_(platform), startupLog_(platform.facts()), identity_(platform, std::move(moduleLongName)) {
+DiagnosticUnits::DiagnosticUnits(Platform& platform, std::string moduleLongName, int32_t logMaxSize)
+    : platform_(platform),
+      startupLog_(platform, logMaxSize),
+      identity_(platform, std::move(moduleLongName)),
+      logMaxSize_(logMaxSize) {
     auto add = [this](std::string name, std::function<void()> init, std::function<void()> finit = nullptr) {
         units_.push_back(std::make_unique<FnUnit>(startupLog_, std::move(name), std::move(init), std::move(finit)));
     };
@@ -34,7 +37,7 @@ DiagnosticUnits::DiagnosticUnits(Platform& platform, std::string moduleLongName)
     });
     add("logging_c", [this] {
         order_.CheckUnitInitOrder("logging_c", {"VLApplication"});
-        loggers_ = std::make_unique<Loggers>(identity_, startupLog_);
+        loggers_ = std::make_unique<Loggers>(identity_, startupLog_, logMaxSize_);
     }, [this] { loggers_->finalize(); });
     // The order registry lives as long as the units; its unit only announces itself here and
     // forgets the registrations at exit.

@@ -15,7 +15,8 @@ namespace stampra {
 
 class DiagnosticUnits {
 public:
-    DiagnosticUnits(Platform& platform, std::string moduleLongName);
+    // Every log is archived at logMaxSize.
+    DiagnosticUnits(Platform& platform, std::string moduleLongName, int32_t logMaxSize = kLogMaxSize);
     ~DiagnosticUnits();
     DiagnosticUnits(const DiagnosticUnits&) = delete;
     DiagnosticUnits& operator=(const DiagnosticUnits&) = delete;
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<LoggingUnit> logging_;
     std::unique_ptr<StdRegistry> stdRegistry_;
     std::vector<std::unique_ptr<Unit>> units_;
+    int32_t logMaxSize_;
     size_t initialized_ = 0;
     bool started_ = false;
 };

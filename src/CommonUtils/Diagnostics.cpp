@@ -9,7 +9,7 @@ std::string ModuleLongName(Platform& platform) {
     try {
         return platform.facts().moduleLongName();
     } catch (...) {
-        StartupLog log(platform.facts());
+        StartupLog log(platform);
         log.SimpleLog("Simple logging initialized.", false);
         log.RaiseInitError(std::current_exception());
     }

@@ -11,18 +11,19 @@ namespace stampra {
 namespace {
 
 // Appends with the retries that meet other writers of the same file: five attempts, 20 ms apart.
-bool AppendWithRetries(SystemFacts& facts, const std::string& file, std::string_view bytes) {
+AppendResult AppendWithRetries(SystemFacts& facts, const std::string& file, std::string_view bytes) {
     for (int attempt = 1;; ++attempt) {
         AppendResult r = facts.appendToFile(file, bytes);
-        if (r == AppendResult::Ok) return true;
-        if (r != AppendResult::OpenExistingFailed || attempt == 5) return false;
+        if (r != AppendResult::OpenExistingFailed || attempt == 5) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-std::runtime_error FileError(Platform& p, const std::string& file) {
+// Names the step that failed, with that step's own error.
+std::runtime_error FileError(Platform& p, const std::string& file, AppendResult failed) {
     uint32_t code = p.facts().lastError();
-    return std::runtime_error(Format("Cannot open file \"%s\". %s", file, Trim(p.env().systemErrorText(code))));
+    const char* what = failed == AppendResult::WriteFailed ? "Cannot write to file" : "Cannot open file";
+    return std::runtime_error(Format("%s \"%s\". %s", what, file, Trim(p.env().systemErrorText(code))));
 }
 
 }  // namespace
@@ -42,26 +43,39 @@ TLogger::TLogger(Loggers& owner, const std::string& name, int32_t maxSize, bool 
 
     std::string folder = FolderPart(name, seps);
     if (folder.size() > 1 && seps.find(folder.back()) != std::string::npos) folder.pop_back();
+    std::string file = name;
+    bool unsafe = false;
     try {
         if (!folder.empty()) {
             folder = facts.absolutePath(folder);
-            if (!facts.folderExists(folder) && !facts.makeFolders(folder))
+            // The folder's one test; a folder that another user owns or can reach into is
+            // treated like one that cannot be created: the lines go to the private fallback.
+            LogFolder checked = facts.privateLogFolder(folder);
+            if (checked.fit == LogFolder::Ok)
+                file = WithTrailingSeparator(checked.path, owner_.identity().separator()) + FileNamePart(name, seps);
+            else if ((unsafe = checked.fit == LogFolder::NotPrivate))
+                problems.emplace_back("Log folder not used: " + folder +
+                                          " belongs to another user, others can write to it, or it is reached through "
+                                          "another user's link. Give it to this user with no write access for others.",
+                                      nullptr);
+            else
                 problems.emplace_back("Cannot create log path: " + folder + "\r\n" + facts.callStackText(), nullptr);
         }
     } catch (const std::exception& ex) {
         if (critical) problems.emplace_back("Cannot create log path: " + folder + " with message: " + ex.what(), nullptr);
         else owner_.critical_->log("  Cannot create log path: " + folder, llError, &ex);
     }
-    {
+    if (!unsafe) {
         std::lock_guard lock(cs);
-        if (facts.appendToFile(name, "") != AppendResult::Ok) {
-            auto err = FileError(p, name);
+        AppendResult created = facts.appendToFile(file, "");
+        if (created != AppendResult::Ok) {
+            auto err = FileError(p, file, created);
             if (critical) problems.emplace_back("Error initializing log file: " + name + " (" + err.what() + ")", nullptr);
             else owner_.critical_->log("  Error initializing log file: " + name, llError, &err);
         }
     }
     if (problems.empty()) {
-        FLogFile = name;
+        FLogFile = file;
         return;
     }
     std::string temp = facts.tempFolder();
@@ -75,16 +89,6 @@ TLogLevel TLogger::GetThreadLogLevel(TLogLevel aDefault) {
     return it == FThreadSpecificLogLevels.end() ? aDefault : it->second;
 }
 
-int TLogger::CycleLogFile() {
-    SystemFacts& facts = owner_.platform().facts();
-    int64_t size = facts.fileSize(FLogFile);
-    if (size < 0) return -1;
-    if (size < FLogMaxSize) return 0;
-    std::string archive = ChangeExtension(FLogFile, owner_.identity().separators(),
-                                          " Archived " + FormatArchiveStamp(owner_.platform().clock().localNow()) + ".log");
-    return facts.moveFile(FLogFile, archive) ? 1 : -1;
-}
-
 void TLogger::log(const std::string& s, TLogLevel level, const std::exception* e, uint8_t callDepth) {
     if (level > GetThreadLogLevel(owner_.globalLevel_)) return;
     Platform& p = owner_.platform();
@@ -95,16 +99,15 @@ void TLogger::log(const std::string& s, TLogLevel level, const std::exception* e
             stack = ExceptionStackText(*e, std::string());
         }
         std::lock_guard lock(cs);
-        int cycled = CycleLogFile();
-        std::string text;
-        if (cycled == 1) text += "log file was cycled due to reaching maximum limit.\r\n";
-        else if (cycled == -1) text += "ERROR - error cycling file.\r\n";
+        std::string text = CycleNotice(CycleLogFile(p, FLogFile, FLogMaxSize));
         if (FLogCallingPlace) text += owner_.getCallingPlace(static_cast<uint8_t>(callDepth + 1), false) + " ";
         text += LogLevelToStr(level) + " " + owner_.timestampText() + " (";
         if (FLogProcessID) text += "ProcessID:" + std::to_string(p.facts().processId()) + " ";
         text += "ThreadID:" + std::to_string(p.facts().threadId()) + ") " + s + excText + "\r\n";
         if (e) text += "Stack trace follows:\r\n" + stack + "\r\n";
-        if (!AppendWithRetries(p.facts(), FLogFile, text)) failure = FileError(p, FLogFile).what();
+        // One append for the whole message, so that no other writer's line lands inside it.
+        AppendResult r = AppendWithRetries(p.facts(), FLogFile, text);
+        if (r != AppendResult::Ok) failure = FileError(p, FLogFile, r).what();
     } catch (const std::exception& ex) {
         failure = ex.what();
     } catch (...) {
@@ -201,7 +204,8 @@ void TLogger::clearThreadLevel(uint32_t thread) {
 
 // ---- Loggers ----
 
-Loggers::Loggers(AppIdentity& identity, StartupLog& startupLog) : identity_(identity), startupLog_(startupLog) {
+Loggers::Loggers(AppIdentity& identity, StartupLog& startupLog, int32_t logMaxSize)
+    : identity_(identity), startupLog_(startupLog), logMaxSize_(logMaxSize) {
     Clock& clock = identity_.platform().clock();
     dateFormat_.shortDate = clock.shortDateFormat();
     if (dateFormat_.shortDate.empty()) dateFormat_.shortDate = DateFormat{}.shortDate;
@@ -260,13 +264,13 @@ void Loggers::InitLoggers() {
         std::string appDir = identity_.ProjectAppDir();
         setDefaultDirectory(appDir + "logs" + identity_.separator());
         criticalName_ = NormalizeLogName(CriticalLogFileName(), rules);
-        registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, criticalName_, kLogMaxSize, true)));
+        registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, criticalName_, logMaxSize_, true)));
         critical_ = registry_.back().get();
         critical_->log("ProjectAppDir = " + appDir, llInfo);
         identity_.platform().facts().makeFolders(defaultDir_);
         std::string defName = NormalizeLogName(defaultDir_ + identity_.companyName() + ".log", rules);
         try {
-            registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, defName, kLogMaxSize, false)));
+            registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, defName, logMaxSize_, false)));
         } catch (const std::exception& ex) {
             critical_->log("  error creating log file", llError, &ex);
             throw;

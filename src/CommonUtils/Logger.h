@@ -18,8 +18,6 @@
 
 namespace stampra {
 
-inline constexpr int32_t kLogMaxSize = 0x100000;
-
 class Loggers;
 
 class TLogger {
@@ -55,8 +53,6 @@ public:
 private:
     friend class Loggers;
     TLogger(Loggers& owner, const std::string& name, int32_t maxSize, bool critical);
-    // 0, 1 (archived) or -1 (could not be archived).
-    int CycleLogFile();
     // Sets (or clears with clear) the calling thread's level; writes the change when asked.
     void setThreadLevel(uint32_t thread, TLogLevel level, bool change);
     void clearThreadLevel(uint32_t thread);
@@ -76,7 +72,8 @@ private:
 // The unit state of logging_c: global lock, registry, levels, default folder.
 class Loggers {
 public:
-    Loggers(AppIdentity& identity, StartupLog& startupLog);
+    // Every logger that the registry makes itself is archived at logMaxSize.
+    Loggers(AppIdentity& identity, StartupLog& startupLog, int32_t logMaxSize = kLogMaxSize);
     ~Loggers();
 
     // The default logger for an empty name; a bare name goes to the default folder; names are
@@ -109,6 +106,7 @@ private:
 
     AppIdentity& identity_;
     StartupLog& startupLog_;
+    int32_t logMaxSize_;
     std::recursive_mutex globalLock_;
     std::atomic<TLogLevel> globalLevel_{llInfo};
     std::string defaultDir_;

@@ -27,14 +27,16 @@ void LoggingUnit::init() {
         std::string rest = switchText(args[i]);
         if (StartsWithTextAscii(rest, "loglevel=")) loggers_.SetGlobalLogLevel(StrToLogLevel(rest.substr(9)));
     }
-    LogInfoMessage(std::string("Logging system is up and running for ") + LogAppName() + " " + BuildPlatformWord());
-    LogInfoMessage("MadExcept in Common package is: enabled");
+    // Written after the switches are read, so -debug still shows them; at the default level
+    // every start of a quiet run would repeat them.
+    LogMessage(std::string("Logging system is up and running for ") + LogAppName() + " " + BuildPlatformWord(), lvDebug);
+    LogMessage("MadExcept in Common package is: enabled", lvDebug);
     logger_->log("Current loglevel is: " + LogLevelToStr(loggers_.GetGlobalLogLevel()), llNone);
 }
 
 void LoggingUnit::finit() {
     if (!logger_) return;
-    LogInfoMessage("finalizing logging unit");
+    LogMessage("finalizing logging unit", lvDebug);
     manager_.reset();
     logger_->log("logging unit finalized", llDebug);
     logger_ = nullptr;

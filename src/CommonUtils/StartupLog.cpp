@@ -1,5 +1,6 @@
 #include "CommonUtils/StartupLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -8,7 +9,62 @@
 
 namespace stampra {
 
-StartupLog::StartupLog(SystemFacts& facts) : facts_(facts) {}
+namespace {
+
+// "<base> Archived yyyy-mm-dd hh-nn-ss.log", and nothing else: other files beside a log are
+// never removed.
+bool IsArchiveOf(const std::string& name, const std::string& prefix, bool caseSensitive) {
+    static constexpr std::string_view kStamp = "0000-00-00 00-00-00";
+    if (name.size() != prefix.size() + kStamp.size() + 4) return false;
+    auto same = [caseSensitive](std::string_view a, std::string_view b) { return caseSensitive ? a == b : SameTextAscii(a, b); };
+    if (!same(std::string_view(name).substr(0, prefix.size()), prefix)) return false;
+    if (!same(std::string_view(name).substr(name.size() - 4), ".log")) return false;
+    for (size_t i = 0; i < kStamp.size(); ++i) {
+        const char c = name[prefix.size() + i];
+        if (kStamp[i] == '0' ? c < '0' || c > '9' : c != kStamp[i]) return false;
+    }
+    return true;
+}
+
+void RemoveOldArchives(Platform& platform, const std::string& file) {
+    const PathRules& rules = platform.env().pathRules();
+    SystemFacts& facts = platform.facts();
+    const std::string folder = FolderPart(file, rules.separators);
+    std::string prefix = FileNamePart(ChangeExtension(file, rules.separators, ""), rules.separators) + " Archived ";
+    std::vector<std::string> archives;
+    for (std::string& name : facts.fileNames(folder))
+        if (IsArchiveOf(name, prefix, rules.caseSensitiveNames)) archives.push_back(std::move(name));
+    if (archives.size() <= kLogArchivesKept) return;
+    // The stamp orders them; it is the same length in every name.
+    std::sort(archives.begin(), archives.end(), [&prefix](const std::string& a, const std::string& b) {
+        return a.compare(prefix.size(), std::string::npos, b, prefix.size(), std::string::npos) < 0;
+    });
+    for (size_t i = 0; i + kLogArchivesKept < archives.size(); ++i) facts.deleteFile(folder + archives[i]);
+}
+
+}  // namespace
+
+int CycleLogFile(Platform& platform, const std::string& file, int64_t maxSize) {
+    SystemFacts& facts = platform.facts();
+    const int64_t size = facts.fileSize(file);
+    if (size < 0) return -1;
+    if (size < maxSize) return 0;
+    const std::string& separators = platform.env().pathRules().separators;
+    const std::string archive =
+        ChangeExtension(file, separators, " Archived " + FormatArchiveStamp(platform.clock().localNow()) + ".log");
+    if (!facts.moveFile(file, archive)) return -1;
+    RemoveOldArchives(platform, file);
+    return 1;
+}
+
+std::string CycleNotice(int cycled) {
+    if (cycled == 1) return "log file was cycled due to reaching maximum limit.\r\n";
+    if (cycled == -1) return "ERROR - error cycling file.\r\n";
+    return {};
+}
+
+StartupLog::StartupLog(Platform& platform, int32_t maxSize)
+    : platform_(platform), facts_(platform.facts()), maxSize_(maxSize) {}
 
 std::string StartupLog::fileName() const {
     std::string temp = facts_.tempFolder();
@@ -19,7 +75,7 @@ void StartupLog::SimpleLog(const std::string& text, bool forward) {
     try {
         std::string file = fileName();
         if (!file.empty()) {
-            std::string line = text + "\r\n";
+            std::string line = CycleNotice(CycleLogFile(platform_, file, maxSize_)) + text + "\r\n";
             // Only an existing file held by another writer is worth waiting for.
             for (int failed = 0; failed < 5; ++failed) {
                 AppendResult r = facts_.appendToFile(file, line);

@@ -9,17 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemFacts.h"
+#include "platform/Platform.h"
 
 namespace stampra {
 
+// The size at which a log is archived, and how many archives of each log are kept.
+inline constexpr int32_t kLogMaxSize = 0x100000;
+inline constexpr size_t kLogArchivesKept = 5;
+
+// Before a write: a log that has reached maxSize becomes "<name> Archived <stamp>.log" beside
+// it, and only the newest kLogArchivesKept archives of it stay. 0: nothing to do, 1: archived,
+// -1: its size could not be read or it could not be moved.
+int CycleLogFile(Platform& platform, const std::string& file, int64_t maxSize);
+// What a log says in front of its next line after CycleLogFile gave cycled.
+std::string CycleNotice(int cycled);
+
 // The start-up log: "Vantorelle.log" in the per-user temporary folder, one UTF-8 line each,
-// ended by CR LF. It never disturbs its caller.
+// ended by CR LF, archived like the other logs. It never disturbs its caller.
 class StartupLog {
 public:
     using Hook = std::function<void(const std::string& text, const std::exception* e)>;
 
-    explicit StartupLog(SystemFacts& facts);
+    explicit StartupLog(Platform& platform, int32_t maxSize = kLogMaxSize);
     std::string fileName() const;
     void SimpleLog(const std::string& text, bool forward = true);
     // The logger forwards start-up lines while it exists.
@@ -30,7 +41,9 @@ public:
     [[noreturn]] void RaiseInitError(std::exception_ptr e);
 
 private:
+    Platform& platform_;
     SystemFacts& facts_;
+    int32_t maxSize_;
     std::mutex hookLock_;
     Hook hook_;
 };

@@ -5,6 +5,11 @@
 #include "CommonUtils/LoggerText.h"
 
 namespace stampra {
+namespace {
+// The report is the same at every start: a run of many quiet starts would fill its log with
+// copies. -debug or -loglevel= brings it back, since the switches are read before it is made.
+constexpr TLevels kReportLevel = lvDebug;
+}  // namespace
 
 std::string BuildDescription() {
     std::string config = BuildConfigWord();
@@ -15,7 +20,7 @@ std::string BuildDescription() {
 void StdRegistry::write(const ReportLog& log) {
     TLogger& logger = loggers_.GetLogger();
     for (const ReportEntry& e : log) {
-        if (e.kind == ReportEntry::Info) logging_.LogMessage(e.text, lvInfo);
+        if (e.kind == ReportEntry::Info) logging_.LogMessage(e.text, kReportLevel);
         else if (e.kind == ReportEntry::None) logger.log(e.text, llNone);
         else {
             std::runtime_error ex(e.errorMessage);
@@ -30,11 +35,11 @@ void StdRegistry::init() {
     ErrorText errorText = [&p](uint32_t code) { return Trim(p.env().systemErrorText(code)); };
 
     WindowsVersionFacts facts = p.facts().versionFacts();
-    logging_.LogMessage(Format("InitSysInfo: IsWinNT = %s", BoolStr(facts.platform == 2)), lvInfo);
+    logging_.LogMessage(Format("InitSysInfo: IsWinNT = %s", BoolStr(facts.platform == 2)), kReportLevel);
     ReportLog log;
     version_ = DetectWindowsVersion(facts, errorText, log);
     write(log);
-    logging_.LogMessage("GetWindowsEdition = " + Name(DetectWindowsEdition(facts.productName)), lvInfo);
+    logging_.LogMessage("GetWindowsEdition = " + Name(DetectWindowsEdition(facts.productName)), kReportLevel);
     try {
         log.clear();
         DetectNtProductType(facts, version_, errorText, log);
@@ -55,12 +60,12 @@ void StdRegistry::init() {
         loggers_.GetLogger().logError("cannot get user info: ", &e);
         report.clear();
     }
-    logging_.LogMessage(report, lvInfo);
+    logging_.LogMessage(report, kReportLevel);
 
     ProgramVersion v = p.env().programVersion();
     std::string versionText = v.ok ? Format("%u.%u.%u.%u", v.numbers[0], v.numbers[1], v.numbers[2], v.numbers[3]) : v.failureCode;
     if (!v.ok) loggers_.GetLogger().logError(v.failureLog);
-    logging_.LogMessage(Format("%s (%s) - %s - %s", id.moduleLongName(), BuildPlatformWord(), versionText, BuildDescription()), lvInfo);
+    logging_.LogMessage(Format("%s (%s) - %s - %s", id.moduleLongName(), BuildPlatformWord(), versionText, BuildDescription()), kReportLevel);
 }
 
 }  // namespace stampra

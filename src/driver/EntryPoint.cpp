@@ -8,7 +8,6 @@
 namespace {
 
 int Start(int argc, char** argv) {
-    stampra::InstallErrorTrap();
     auto platform = stampra::makeSystemPlatform(argc, argv);
     stampra::SetErrorReportCommandLine(platform->env().arguments());
     stampra::Diagnostics diagnostics(*platform);
@@ -18,7 +17,7 @@ int Start(int argc, char** argv) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int, wchar_t**) { return Start(0, nullptr); }
+int wmain(int, wchar_t**) { return stampra::RunTrapped(Start, 0, nullptr); }
 #else
-int main(int argc, char** argv) { return Start(argc, argv); }
+int main(int argc, char** argv) { return stampra::RunTrapped(Start, argc, argv); }
 #endif

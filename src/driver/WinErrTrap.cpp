@@ -66,6 +66,15 @@ void InstallErrorTrap() {
     crash::InstallFatalHandlers(ReportFatal);
 }
 
+int RunTrapped(int (*start)(int, char**), int argc, char** argv) {
+    InstallErrorTrap();
+    try {
+        return start(argc, argv);
+    } catch (...) {
+        std::terminate();
+    }
+}
+
 void SetErrorReportInfo(const std::string& name, const std::string& version) {
     gInfo.name = FirstChars(name, 30);
     gInfo.version = FirstChars(version, 10);

@@ -7,14 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Types.h"
 
 namespace stampra {
 
 // How an append went. An existing file that could not be opened is worth a retry (another
-// writer holds it); anything else is not.
-enum class AppendResult { Ok, OpenExistingFailed, Failed };
+// writer holds it); anything else is not. WriteFailed: the file opened but the write did not
+// go through; the last error is the write's.
+enum class AppendResult { Ok, OpenExistingFailed, Failed, WriteFailed };
+
+// Whether a folder may hold this user's logs, and the path to reach it by.
+struct LogFolder {
+    enum Fit { Ok, CannotCreate, NotPrivate } fit = CannotCreate;
+    std::string path;  // when Ok: the folder, reached through no link that someone else controls
+};
 
 // File and volume details of one path, for the log's file-details message.
 struct FileDetailFacts {
@@ -83,7 +91,13 @@ public:
     // Log files. Paths are whole; a symbolic link at a log file's path is never followed.
     // Creates the folder with all missing parents (private to the user where that matters).
     virtual bool makeFolders(const std::string& path) = 0;
-    // Appends bytes, creating the file (private to the user) when it is missing.
+    // The one test of every log folder, creating what is missing (private to the user): it
+    // must be owned by the user, writable by nobody else, and reached without following a
+    // link that another user controls.
+    virtual LogFolder privateLogFolder(const std::string& path) = 0;
+    // Appends bytes with one write, creating the file (private to the user) when it is
+    // missing. When the file does not end with a line end, CR LF goes first: a line that a
+    // failed write cut short never runs into the next one.
     virtual AppendResult appendToFile(const std::string& path, std::string_view bytes) = 0;
     // Creates or empties the file and writes bytes.
     virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
@@ -93,6 +107,8 @@ public:
     virtual bool folderExists(const std::string& path) = 0;
     virtual bool moveFile(const std::string& from, const std::string& to) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
+    // The names of the files in a folder (no sub-folders); empty when it cannot be listed.
+    virtual std::vector<std::string> fileNames(const std::string& folder) = 0;
     // The path made absolute against the current folder.
     virtual std::string absolutePath(const std::string& path) = 0;
     virtual FileDetailFacts fileDetails(const std::string& path) = 0;

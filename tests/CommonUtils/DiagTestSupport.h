@@ -29,7 +29,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // The logger unit alone, as the program that it is asked to be.
 struct LoggerSetup {
     MemPlatform p;
-    StartupLog startup{p.memFacts};
+    StartupLog startup{p};
     AppIdentity identity{p, "/opt/stampra/stampra"};
     std::unique_ptr<Loggers> loggers;
 

@@ -91,13 +91,15 @@ TEST(PosixFacts, SharedTempFolderGetsAPrivateSubFolder) {
         EXPECT_EQ(temp, (shared / ("stampra-" + std::to_string(getuid()))).string() + "/");
         EXPECT_EQ(Mode(temp.substr(0, temp.size() - 1)), 0700u);
     }
-    {
-        // Someone planted a link where the private folder goes: no temporary folder at all.
+    if (getuid() == 0) {
+        // Another user planted a link where the private folder goes: no temporary folder at all.
         fs::path other = t.path / "shared2";
         fs::create_directory(other);
         chmod(other.c_str(), 01777);
         fs::create_directory(t.path / "elsewhere");
-        fs::create_directory_symlink(t.path / "elsewhere", other / ("stampra-" + std::to_string(getuid())));
+        fs::path link = other / ("stampra-" + std::to_string(getuid()));
+        fs::create_directory_symlink(t.path / "elsewhere", link);
+        ASSERT_EQ(lchown(link.c_str(), 12345, 12345), 0);
         EnvGuard tmp("TMPDIR", other.string());
         EXPECT_EQ(posix::makeSystemFacts()->tempFolder(), "");
     }

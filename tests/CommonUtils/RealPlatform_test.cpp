@@ -50,6 +50,9 @@ TEST(RealPlatform, EnvironmentReportInTheDefaultLog) {
         auto platform = makeSystemPlatform(1, argv);
         DiagnosticUnits units(*platform, (root / "stampra.exe").string());
         units.initialize();
+        // The report is written at the debugging level; the real command line has no -debug.
+        units.loggers().SetGlobalLogLevel(llDebug);
+        units.stdRegistry().init();
     }
     std::string log = FindAndRead(root / "local", "vantorelle.log");
 #ifdef _WIN32

@@ -53,7 +53,7 @@ public:
 TEST(Threads, ManyThreadsOneLogger) {
     struct {
         SharedPlatform p;
-        StartupLog startup{p.mem.memFacts};
+        StartupLog startup{p.mem};
         AppIdentity identity{p, "/opt/stampra/stampra"};
         std::unique_ptr<Loggers> loggers;
         std::string defaultLog() { return p.mem.memFacts.file(kDefaultLog); }

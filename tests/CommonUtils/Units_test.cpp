@@ -52,12 +52,14 @@ TEST(Units, StartupLogOfAnOrdinaryRun) {
     EXPECT_EQ(Lines(u.startup()), expected);
     std::string log = u.defaultLog();
     EXPECT_NE(log.find(") starting up. Checking parameters..."), std::string::npos);
-    EXPECT_NE(log.find(") Logging system is up and running for stampra x64"), std::string::npos);
     EXPECT_NE(log.find("None [12/12/2026 10:30:15:250] :  (ThreadID:"), std::string::npos);
     EXPECT_NE(log.find(") Current loglevel is: Info"), std::string::npos);
-    EXPECT_NE(log.find(") finalizing logging unit"), std::string::npos);
-    // At Info the forwarded start-up lines stay out of the default log.
-    EXPECT_EQ(log.find("StdRegistry - init"), std::string::npos);
+    // At Info the forwarded start-up lines, the environment report and the logging unit's
+    // notices, the same at every start, stay out of the default log.
+    for (const char* repeated : {"StdRegistry - init", ") Logging system is up and running for stampra x64",
+                                 ") MadExcept in Common package is", ") GetWindowsVersion", ") Interactive user name",
+                                 ") finalizing logging unit"})
+        EXPECT_EQ(log.find(repeated), std::string::npos) << repeated;
 }
 
 TEST(Units, FullDebugShowsTheLaterUnitsInTheDefaultLog) {
@@ -74,6 +76,9 @@ TEST(Units, FullDebugShowsTheLaterUnitsInTheDefaultLog) {
         EXPECT_LT(start, change);
         EXPECT_LT(change, current);
         EXPECT_LT(current, later) << log;
+        for (const char* shown : {"Debug [12/12/2026 10:30:15:250] :  (ThreadID:1) Logging system is up and running for stampra x64",
+                                  ") GetWindowsVersion = ", ") Interactive user name = ", ") finalizing logging unit"})
+            EXPECT_NE(log.find(shown), std::string::npos) << shown;
         EXPECT_NE(log.find(") Finalizing logging unit. No more entries after this line."), std::string::npos);
         EXPECT_NE(log.find(") logging unit finalized"), std::string::npos);
     }
@@ -151,7 +156,7 @@ TEST(Units, CheckUnitInitOrder) {
 
 TEST(Units, SimpleLogRetriesOnlyAHeldFile) {
     MemPlatform p;
-    StartupLog log(p.memFacts);
+    StartupLog log(p);
     p.memFacts.brokenFiles.insert(kStartupLog);
     log.SimpleLog("lost");
     EXPECT_EQ(p.memFacts.appendCalls, 1);
@@ -192,7 +197,7 @@ TEST(Diagnostics, StartsAsTheRunningProgramFile) {
         MemPlatform p;
         { Diagnostics d(p); }
         EXPECT_TRUE(p.memFacts.file(kStartupLog).ends_with("Simple logging finalized.\r\n"));
-        EXPECT_NE(p.memFacts.file(kDefaultLog).find(") GetWindowsVersion = "), std::string::npos);
+        EXPECT_NE(p.memFacts.file(kDefaultLog).find(") Current loglevel is: Info"), std::string::npos);
     }
     MemPlatform p;
     p.memFacts.module = "/usr/local/bin/other-tool";

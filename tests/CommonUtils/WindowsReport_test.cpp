@@ -233,6 +233,7 @@ TEST(WindowsReport, WholeReportInTheDefaultLog) {
     for (auto& g : p.memFacts.user.groups) g = {true, false, {}};
     p.memFacts.user.uacEnabled = p.memFacts.user.elevated = {true, false, {}};
     p.memEnv.version = {false, {}, "-2.4", "GetFileVersionInfoSizeW failed: no version"};
+    p.memEnv.args = {"Stampra.exe", "-debug"};
     DiagnosticUnits units(p, "C:\\Program Files\\Stampra\\Stampra.exe");
     units.initialize();
     std::string log = p.memFacts.file(kDefaultLog);

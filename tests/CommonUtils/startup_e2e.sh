@@ -25,7 +25,7 @@ crlf "Simple logging initialized." \
   "VLApplication - finit" "VLApplication - finit - done" "DataFileLocator - finit" "DataFileLocator - finit - done" \
   "Simple logging finalized." >"$work/expected"
 cmp -s "$startup" "$work/expected" || fail "start-up log of an ordinary run"
-grep -q ") GetWindowsVersion = wv" "$deflog" || fail "no environment report"
+grep -q ") GetWindowsVersion = wv" "$deflog" && fail "the environment report at the default level"
 grep -q ") Current loglevel is: Info" "$deflog" || fail "no level line"
 [ "$(stat -c %a "$startup")" = 600 ] || fail "start-up log is not private"
 [ "$(stat -c %a "$work/home/.local/state/Vantorelle/Stampra/logs")" = 700 ] || fail "log folder is not private"
@@ -35,6 +35,7 @@ rm -f "$startup" "$deflog"
 run -loglevel=FullDebug -QUIET || fail "FullDebug run ended with $?"
 grep -q ") Changed log level from Info to FullDebug" "$deflog" || fail "no level change"
 grep -q ") Current loglevel is: FullDebug" "$deflog" || fail "no FullDebug level line"
+grep -q "^Debug \[.*) GetWindowsVersion = wv" "$deflog" || fail "no environment report"
 grep -q "^Debug \[.*) StdRegistry - init" "$deflog" || fail "start-up lines not forwarded"
 cmp -s "$startup" "$work/expected" || fail "start-up log of a FullDebug run"
 

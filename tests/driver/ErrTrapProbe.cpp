@@ -27,7 +27,6 @@ __attribute__((no_sanitize("undefined", "address"))) void TouchNowhere() {
 }
 
 int Start(int argc, char** argv) {
-    stampra::InstallErrorTrap();
     auto platform = stampra::makeSystemPlatform(argc, argv);
     const auto args = platform->env().arguments();
     stampra::SetErrorReportCommandLine(args);
@@ -36,6 +35,13 @@ int Start(int argc, char** argv) {
     stampra::SetErrorReportInfo("Stampra", "6.5");
     if (mode == "throw") throw std::runtime_error("nobody catches this");
     if (mode == "stampra-error") throw stampra::StampraError("escaped the driver");
+    if (mode == "rethrow") {
+        try {
+            throw std::runtime_error("handled, then passed on");
+        } catch (...) {
+            throw;
+        }
+    }
     if (mode == "segv") TouchNowhere();
     if (mode == "overflow") gSink = Deeper(0);
     if (mode == "keys") {
@@ -50,7 +56,7 @@ int Start(int argc, char** argv) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int, wchar_t**) { return Start(0, nullptr); }
+int wmain(int, wchar_t**) { return stampra::RunTrapped(Start, 0, nullptr); }
 #else
-int main(int argc, char** argv) { return Start(argc, argv); }
+int main(int argc, char** argv) { return stampra::RunTrapped(Start, argc, argv); }
 #endif

@@ -41,6 +41,20 @@ grep -q "Stampra v\|Generating .BAT\|Type stampra" "$out.raw" && { echo "FAIL re
 "$@" "$exe" --version </dev/null >"$out.raw" 2>/dev/null
 grep -q "^Stampra v6.5 x64  .*$(printf '\r')\$" "$out.raw" || { echo "FAIL version:"; od -c "$out.raw" | head -3; failed=1; }
 
+# A start that fails in the diagnostic units (an invalid level name, a program file whose name
+# is no product's) ends with the unhandled-error report and its error number.
+cp "$exe" "$out.other.exe"
+for start in "$exe -loglevel=verbose" "$out.other.exe -QUIET"; do
+    # shellcheck disable=SC2086
+    "$@" $start </dev/null >"$out.raw" 2>/dev/null
+    rc=$?
+    tr -d '\r' <"$out.raw" >"$out"
+    [ "$rc" -eq 217 ] || { echo "FAIL start-up failure ($start): exit code $rc, expected 217"; failed=1; }
+    has "*** An error occurred ***" "start-up failure ($start)"
+    has "Error number 217" "start-up failure ($start)"
+done
+rm -f "$out.other.exe"
+
 # Results written before a key is awaited reach their file at once: Ctrl+C at a prompt must
 # not lose them. The probe writes each key's codes to standard output.
 keys="$out.keys"; rm -f "$keys" "$keys.early"

@@ -24,6 +24,8 @@ public:
     std::set<std::string> failFolders;   // makeFolders fails for these and below
     std::set<std::string> lockedFiles;   // held by another writer: a retry may help
     std::set<std::string> brokenFiles;   // cannot be opened at all (a planted link)
+    std::set<std::string> sharedFolders;  // another user owns or can write these and below
+    int64_t spaceLeft = -1;              // bytes the disk still takes, -1 for no limit
     std::atomic<int> appendCalls{0};
 
     MemSystemFacts() {
@@ -74,8 +76,35 @@ public:
         if (brokenFiles.count(path) || !folders_.count(parent(path))) {
             return AppendResult::Failed;
         }
-        files_[path] += bytes;
+        std::string& file = files_[path];
+        std::string text(bytes);
+        if (!text.empty() && !file.empty() && file.back() != '\n') text = "\r\n" + text;
+        if (spaceLeft >= 0 && static_cast<int64_t>(text.size()) > spaceLeft) {
+            file += text.substr(0, static_cast<size_t>(spaceLeft));
+            spaceLeft = 0;
+            lastErrorCode = 28;
+            return AppendResult::WriteFailed;
+        }
+        if (spaceLeft >= 0) spaceLeft -= static_cast<int64_t>(text.size());
+        file += text;
         return AppendResult::Ok;
+    }
+    LogFolder privateLogFolder(const std::string& path) override {
+        std::string p = path;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        for (const auto& f : sharedFolders)
+            if (p.rfind(f, 0) == 0) return {LogFolder::NotPrivate, {}};
+        if (!makeFolders(p)) return {LogFolder::CannotCreate, {}};
+        return {LogFolder::Ok, p};
+    }
+    std::vector<std::string> fileNames(const std::string& folder) override {
+        std::lock_guard l(m_);
+        std::string f = folder;
+        while (f.size() > 1 && f.back() == '/') f.pop_back();
+        std::vector<std::string> names;
+        for (const auto& [path, content] : files_)
+            if (parent(path) == f) names.push_back(path.substr(f.size() == 1 ? 1 : f.size() + 1));
+        return names;
     }
     bool writeFile(const std::string& path, std::string_view bytes) override {
         std::lock_guard l(m_);

@@ -1,5 +1,6 @@
 // System facts of a POSIX system: private log folders and files that are never reached
 // through a symbolic link, the program's identity, and what the environment report prints.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -49,39 +50,95 @@ std::string HomeFolder() {
     return {};
 }
 
-bool MakeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) return S_ISDIR(existing.st_mode);
-    std::string p;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        p = path.substr(0, j);
-        if (!p.empty() && mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        i = j + 1;
+std::string Parent(const std::string& resolved) {
+    size_t slash = resolved.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : resolved.substr(0, slash);
+}
+
+// The one test of a log folder. The path is walked from the root one name at a time, creating
+// what is missing (mode 0700). A link is followed only when this user or root owns it; every
+// folder on the way must belong to this user or root and be writable by nobody else unless it
+// is sticky (as /tmp is), so that nobody can swap what lies below it; the folder itself must
+// be this user's and writable by nobody else. The result is reached through no link at all, so
+// a link changed later cannot redirect the logs.
+LogFolder SecureFolder(const std::string& path) {
+    LogFolder result;
+    if (path.empty()) return result;
+    std::string start = path;
+    if (start[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return result;
+        start = Slash(cwd) + start;
     }
+    const uid_t uid = geteuid();
+    std::vector<std::string> todo;  // names still to walk, the next one last
+    auto push = [&todo](const std::string& p) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i <= p.size();) {
+            size_t j = p.find('/', i);
+            if (j == std::string::npos) j = p.size();
+            if (j > i) names.push_back(p.substr(i, j - i));
+            i = j + 1;
+        }
+        todo.insert(todo.end(), names.rbegin(), names.rend());
+    };
+    push(start);
+    std::string current = "/";
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (lstat("/", &st) != 0 || (st.st_uid != 0 && st.st_uid != uid)) {
+        result.fit = LogFolder::NotPrivate;
+        return result;
+    }
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            current = Parent(current);
+            continue;
+        }
+        const std::string next = current == "/" ? "/" + name : current + "/" + name;
+        if (lstat(next.c_str(), &st) != 0) {
+            if (errno != ENOENT || (mkdir(next.c_str(), 0700) != 0 && errno != EEXIST) || lstat(next.c_str(), &st) != 0)
+                return result;
+        }
+        if (st.st_uid != uid && st.st_uid != 0) {
+            result.fit = LogFolder::NotPrivate;
+            return result;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = readlink(next.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<size_t>(n) >= target.size() || ++links > 40) return result;
+            target.resize(static_cast<size_t>(n));
+            if (target[0] == '/') current = "/";
+            push(target);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) return result;
+        const bool last = todo.empty();
+        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (last ? st.st_uid != uid || othersWrite : othersWrite && !(st.st_mode & S_ISVTX)) {
+            result.fit = LogFolder::NotPrivate;
+            return result;
+        }
+        current = next;
+    }
+    result.fit = LogFolder::Ok;
+    result.path = current;
+    return result;
 }
 
-// A folder that belongs to this user alone: a real folder (no link), owned by the user, that
-// nobody else can write to.
-bool PrivateFolder(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
-}
-
-// Opens a regular file for writing without following a link or blocking on a special file.
-int OpenRegular(const std::string& path, int flags, bool& missing) {
+// Opens a regular file for appending without following a link or blocking on a special file;
+// st receives what it is.
+int OpenRegular(const std::string& path, int flags, bool& missing, struct stat& st) {
     missing = false;
-    int fd = open(path.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         missing = errno == ENOENT;
         return -1;
     }
-    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;
@@ -90,11 +147,16 @@ int OpenRegular(const std::string& path, int flags, bool& missing) {
     return fd;
 }
 
+// A write cut short is continued, to finish the line or to learn why it cannot be finished.
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -198,27 +260,37 @@ public:
     }
     uint32_t lastError() override { return static_cast<uint32_t>(errno); }
 
-    bool makeFolders(const std::string& path) override { return MakeFolders(path); }
+    bool makeFolders(const std::string& path) override { return SecureFolder(path).fit == LogFolder::Ok; }
+    LogFolder privateLogFolder(const std::string& path) override { return SecureFolder(path); }
 
     AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
         bool missing = false;
-        int fd = OpenRegular(path, O_APPEND, missing);
+        struct stat st {};
+        int fd = OpenRegular(path, O_RDWR | O_APPEND, missing, st);
         if (fd < 0 && missing) {
-            fd = OpenRegular(path, O_APPEND | O_CREAT | O_EXCL, missing);
+            fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, missing, st);
             // Someone else created it in between: worth another attempt.
             if (fd < 0 && errno == EEXIST) return AppendResult::OpenExistingFailed;
         }
         if (fd < 0) return AppendResult::Failed;
+        std::string joined;
+        char last = '\n';
+        if (!bytes.empty() && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+            joined.reserve(bytes.size() + 2);
+            joined.append("\r\n").append(bytes);
+            bytes = joined;
+        }
         bool ok = WriteAll(fd, bytes);
         int err = errno;
         close(fd);
         errno = err;
-        return ok ? AppendResult::Ok : AppendResult::Failed;
+        return ok ? AppendResult::Ok : AppendResult::WriteFailed;
     }
 
     bool writeFile(const std::string& path, std::string_view bytes) override {
         bool missing = false;
-        int fd = OpenRegular(path, O_CREAT, missing);
+        struct stat st {};
+        int fd = OpenRegular(path, O_WRONLY | O_CREAT, missing, st);
         if (fd < 0) return false;
         bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
         close(fd);
@@ -247,6 +319,17 @@ public:
         return rename(from.c_str(), to.c_str()) == 0;
     }
     bool deleteFile(const std::string& path) override { return unlink(path.c_str()) == 0; }
+    std::vector<std::string> fileNames(const std::string& folder) override {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (!dir) return names;
+        while (const dirent* e = readdir(dir)) {
+            struct stat st {};
+            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) names.push_back(e->d_name);
+        }
+        closedir(dir);
+        return names;
+    }
     std::string absolutePath(const std::string& path) override {
         if (!path.empty() && path[0] == '/') return path;
         char buf[PATH_MAX];
@@ -283,7 +366,8 @@ public:
     }
 
     // $TMPDIR, else $XDG_RUNTIME_DIR, else ~/.cache. A folder that others may write to (such
-    // as /tmp) is never used itself: a private sub-folder of it is.
+    // as /tmp) is never used itself: a private sub-folder of it is, where nobody else can
+    // swap that sub-folder. Otherwise there is none, and no log goes there.
     std::string tempFolder() override {
         std::call_once(tempOnce_, [this] {
             std::string base = Env("TMPDIR");
@@ -292,17 +376,11 @@ public:
                 std::string home = HomeFolder();
                 if (home.empty()) return;
                 base = Slash(home) + ".cache";
-                MakeFolders(base);
             }
             while (base.size() > 1 && base.back() == '/') base.pop_back();
-            struct stat st {};
-            if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-            if (st.st_mode & (S_IWOTH | S_IWGRP)) {
-                base += "/stampra-" + std::to_string(getuid());
-                if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return;
-                if (!PrivateFolder(base)) return;
-            }
-            temp_ = Slash(base);
+            LogFolder folder = SecureFolder(base);
+            if (folder.fit == LogFolder::NotPrivate) folder = SecureFolder(base + "/stampra-" + std::to_string(geteuid()));
+            if (folder.fit == LogFolder::Ok) temp_ = Slash(folder.path);
         });
         return temp_;
     }

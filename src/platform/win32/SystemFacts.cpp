@@ -125,9 +125,20 @@ public:
         return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
     }
 
+    // The per-user profile folders are trusted as the system set them up; only what is missing
+    // is created.
+    LogFolder privateLogFolder(const std::string& path) override {
+        LogFolder folder;
+        if (!makeFolders(path)) return folder;
+        folder.fit = LogFolder::Ok;
+        folder.path = absolutePath(path);
+        while (folder.path.size() > 3 && folder.path.back() == '\\') folder.path.pop_back();
+        return folder;
+    }
+
     AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
         std::wstring w = Wide(path);
-        const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+        const DWORD access = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES;
         HANDLE h = OpenLogFile(w, access, FILE_SHARE_READ, OPEN_EXISTING, attributesOf_);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
@@ -138,7 +149,21 @@ public:
                 return GetLastError() == ERROR_FILE_EXISTS ? AppendResult::OpenExistingFailed : AppendResult::Failed;
         }
         Handle file(h);
-        if (!WriteAll(h, bytes)) return AppendResult::Failed;
+        std::string joined;
+        LARGE_INTEGER size{};
+        if (!bytes.empty() && GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+            char last = '\n';
+            DWORD got = 0;
+            OVERLAPPED at{};
+            at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+            at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+            if (ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n') {
+                joined.reserve(bytes.size() + 2);
+                joined.append("\r\n").append(bytes);
+                bytes = joined;
+            }
+        }
+        if (!WriteAll(h, bytes)) return AppendResult::WriteFailed;
         return AppendResult::Ok;
     }
 
@@ -170,6 +195,17 @@ public:
         return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
     }
     bool deleteFile(const std::string& path) override { return DeleteFileW(Wide(path).c_str()) != 0; }
+    std::vector<std::string> fileNames(const std::string& folder) override {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(Wide(Backslash(folder) + "*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowN(found.cFileName, wcslen(found.cFileName)));
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return names;
+    }
     std::string absolutePath(const std::string& path) override {
         std::wstring w = Wide(path);
         DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
