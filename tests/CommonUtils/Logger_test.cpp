@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -135,6 +136,62 @@ TEST(Logger, CyclesAtExactlyTheMaximum) {
     s.p.memFacts.setFile(kDefaultLog, std::string(kLogMaxSize, 'x'));
     s.def().logInfo("cannot cycle");
     EXPECT_NE(s.defaultLog().find("ERROR - error cycling file.\r\nInfo ["), std::string::npos);
+}
+
+TEST(Logger, KeepsTheNewestFiveArchivesAndNothingElseIsRemoved) {
+    LoggerSetup s;
+    s.def();
+    const std::string dir = "/home/u/.local/state/Vantorelle/Stampra/logs/";
+    const std::vector<std::string> foreign = {"vantorelle Archived 2020-01-01 00-00-00.txt", "notes.log",
+                                              "vantorelle Archived old.log", "trace Archived 2020-01-01 00-00-00.log",
+                                              "vantorelle Archived 2020-01-01 00-00-00.log.bak"};
+    for (const auto& name : foreign) s.p.memFacts.setFile(dir + name, "keep");
+    for (uint16_t second = 0; second < 8; ++second) {
+        s.p.memClock.now.wSecond = second;
+        s.p.memFacts.setFile(kDefaultLog, std::string(kLogMaxSize, 'x'));
+        s.def().logInfo("line");
+    }
+    std::vector<std::string> archives;
+    for (const auto& name : s.p.memFacts.fileNames(dir))
+        if (name.starts_with("vantorelle Archived 2026")) archives.push_back(name);
+    std::sort(archives.begin(), archives.end());
+    const std::vector<std::string> newest = {"vantorelle Archived 2026-12-12 10-30-03.log", "vantorelle Archived 2026-12-12 10-30-04.log",
+                                             "vantorelle Archived 2026-12-12 10-30-05.log", "vantorelle Archived 2026-12-12 10-30-06.log",
+                                             "vantorelle Archived 2026-12-12 10-30-07.log"};
+    EXPECT_EQ(archives, newest);
+    for (const auto& name : foreign) EXPECT_EQ(s.p.memFacts.file(dir + name), "keep") << name;
+}
+
+TEST(Logger, WriteCutShortNamesTheWriteAndTheNextLineStartsOnItsOwn) {
+    LoggerSetup s;
+    s.def();
+    s.p.memFacts.spaceLeft[kDefaultLog] = 30;
+    s.def().logInfo("this line does not fit on the disk");
+    s.p.memFacts.spaceLeft.clear();
+    s.def().logInfo("after space was freed");
+    auto lines = Lines(s.defaultLog());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].size(), 30u);
+    EXPECT_TRUE(lines.back().starts_with("Info [")) << lines.back();
+    EXPECT_NE(lines.back().find(") after space was freed"), std::string::npos);
+    std::string critical = s.p.memFacts.file(kCriticalLog);
+    EXPECT_NE(critical.find("critical error: <Cannot write to file \"" + std::string(kDefaultLog) + "\". system error 28> while "
+                            "logging message: <this line does not fit on the disk>"),
+              std::string::npos)
+        << critical;
+}
+
+TEST(Logger, FolderThatAnotherUserControlsIsNotUsed) {
+    LoggerSetup s;
+    s.p.memFacts.sharedFolders.insert("/home/u/.local/state");
+    s.def().logInfo("private line");
+    EXPECT_EQ(s.defaultLog(), "");
+    EXPECT_EQ(s.def().LogFileName(), "/tmp/u/Criticalvantorelle.log");
+    std::string fallback = s.p.memFacts.file("/tmp/u/Criticalvantorelle.log");
+    EXPECT_NE(fallback.find(") Log folder not used: /home/u/.local/state/Vantorelle/Stampra/logs belongs to another user"),
+              std::string::npos)
+        << fallback;
+    EXPECT_NE(fallback.find("private line"), std::string::npos);
 }
 
 TEST(Logger, FolderThatCannotBeCreatedSendsLinesToTheCriticalFile) {

@@ -62,6 +62,42 @@ TEST(Units, StartupLogOfAnOrdinaryRun) {
         EXPECT_EQ(log.find(repeated), std::string::npos) << repeated;
 }
 
+TEST(Units, StartupLogIsArchivedLikeTheOtherLogs) {
+    MemPlatform p;
+    StartupLog log(p, 64);
+    p.memFacts.setFile(kStartupLog, std::string(64, 'x'));
+    log.SimpleLog("next start");
+    EXPECT_EQ(p.memFacts.file("/tmp/u/Vantorelle Archived 2026-12-12 10-30-15.log"), std::string(64, 'x'));
+    EXPECT_EQ(p.memFacts.file(kStartupLog), "log file was cycled due to reaching maximum limit.\r\nnext start\r\n");
+}
+
+// A thousand starts, each one second after the last: with every log archived at 8 KiB and
+// five archives kept, what all the logs hold together stops growing.
+TEST(Units, LogsOfManyStartsLevelOff) {
+    MemPlatform p;
+    constexpr int32_t kMax = 8192;
+    auto total = [&p] {
+        size_t bytes = 0, files = 0;
+        for (const auto& [path, content] : p.memFacts.files()) bytes += content.size(), ++files;
+        return std::pair(bytes, files);
+    };
+    size_t first = 0, highest = 0;
+    for (int start = 0; start < 1000; ++start) {
+        p.memClock.now.wHour = static_cast<uint16_t>(start / 3600);
+        p.memClock.now.wMinute = static_cast<uint16_t>(start / 60 % 60);
+        p.memClock.now.wSecond = static_cast<uint16_t>(start % 60);
+        DiagnosticUnits units(p, "/opt/stampra/stampra", kMax);
+        units.initialize();
+        units.finalize();
+        if (start == 0) first = total().first;
+        if (start >= 500) highest = std::max(highest, total().first);
+    }
+    // The start-up, default and critical logs, each with five archives.
+    EXPECT_EQ(total().second, 3u * (1 + kLogArchivesKept));
+    EXPECT_LE(highest, 3u * (1 + kLogArchivesKept) * (kMax + first));
+    EXPECT_GT(1000 * first, 4 * highest);  // what growth without bound would have left
+}
+
 TEST(Units, FullDebugShowsTheLaterUnitsInTheDefaultLog) {
     for (const char* arg : {"-LogLevel=FullDebug", "/loglevel=fulldebug"}) {
         Units u({"stampra", arg, "*.jpg"});

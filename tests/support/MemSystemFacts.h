@@ -25,7 +25,7 @@ public:
     std::set<std::string> lockedFiles;   // held by another writer: a retry may help
     std::set<std::string> brokenFiles;   // cannot be opened at all (a planted link)
     std::set<std::string> sharedFolders;  // another user owns or can write these and below
-    int64_t spaceLeft = -1;              // bytes the disk still takes, -1 for no limit
+    std::map<std::string, size_t> spaceLeft;  // bytes that these files still take (a disk filling)
     std::atomic<int> appendCalls{0};
 
     MemSystemFacts() {
@@ -79,13 +79,15 @@ public:
         std::string& file = files_[path];
         std::string text(bytes);
         if (!text.empty() && !file.empty() && file.back() != '\n') text = "\r\n" + text;
-        if (spaceLeft >= 0 && static_cast<int64_t>(text.size()) > spaceLeft) {
-            file += text.substr(0, static_cast<size_t>(spaceLeft));
-            spaceLeft = 0;
-            lastErrorCode = 28;
-            return AppendResult::WriteFailed;
+        if (auto space = spaceLeft.find(path); space != spaceLeft.end()) {
+            if (text.size() > space->second) {
+                file += text.substr(0, space->second);
+                space->second = 0;
+                lastErrorCode = 28;
+                return AppendResult::WriteFailed;
+            }
+            space->second -= text.size();
         }
-        if (spaceLeft >= 0) spaceLeft -= static_cast<int64_t>(text.size());
         file += text;
         return AppendResult::Ok;
     }
