@@ -79,6 +79,28 @@ TEST(PosixFacts, LinkAtALogPathIsAWriteFailure) {
     EXPECT_FALSE(fs::exists(t.path / "missing.txt"));
 }
 
+// The file stays open between lines; what happens to its path in between still counts.
+TEST(PosixFacts, OpenLogFollowsItsPathNotItsOldFile) {
+    TempDir t;
+    auto facts = posix::makeSystemFacts();
+    const std::string file = (t.path / "x.log").string();
+    ASSERT_EQ(facts->appendToFile(file, "one\r\n"), AppendResult::Ok);
+    ASSERT_TRUE(facts->moveFile(file, file + ".old"));
+    ASSERT_EQ(facts->appendToFile(file, "two\r\n"), AppendResult::Ok);
+    EXPECT_EQ(Read(file + ".old"), "one\r\n");
+    EXPECT_EQ(Read(file), "two\r\n");
+    // Someone else cut the file short behind the open handle: the next line starts afresh.
+    std::ofstream(file, std::ios::app) << "cut sh";
+    ASSERT_EQ(facts->appendToFile(file, "three\r\n"), AppendResult::Ok);
+    EXPECT_EQ(Read(file), "two\r\ncut sh\r\nthree\r\n");
+    fs::path target = t.path / "target.txt";
+    std::ofstream(target) << "keep";
+    fs::remove(file);
+    fs::create_symlink(target, file);
+    EXPECT_EQ(facts->appendToFile(file, "evil"), AppendResult::Failed);
+    EXPECT_EQ(Read(target), "keep");
+}
+
 TEST(PosixFacts, SharedTempFolderGetsAPrivateSubFolder) {
     TempDir t;
     fs::path shared = t.path / "shared";

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -263,26 +264,51 @@ public:
     bool makeFolders(const std::string& path) override { return SecureFolder(path).fit == LogFolder::Ok; }
     LogFolder privateLogFolder(const std::string& path) override { return SecureFolder(path); }
 
+    // A log stays open for the run: a line costs a look at its path and one write instead of
+    // an open, a write and a close. The path is looked at before each line without following a
+    // link, and a file that was moved, removed or replaced there is opened afresh, with the same
+    // refusal of links and special files as the first open.
     AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
-        bool missing = false;
-        struct stat st {};
-        int fd = OpenRegular(path, O_RDWR | O_APPEND, missing, st);
-        if (fd < 0 && missing) {
-            fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, missing, st);
-            // Someone else created it in between: worth another attempt.
-            if (fd < 0 && errno == EEXIST) return AppendResult::OpenExistingFailed;
+        std::lock_guard lock(openLock_);
+        struct stat now {};
+        const bool present = lstat(path.c_str(), &now) == 0;
+        auto it = open_.find(path);
+        if (it != open_.end() &&
+            !(present && S_ISREG(now.st_mode) && now.st_dev == it->second.dev && now.st_ino == it->second.ino)) {
+            close(it->second.fd);
+            open_.erase(it);
+            it = open_.end();
         }
-        if (fd < 0) return AppendResult::Failed;
+        if (it == open_.end()) {
+            bool missing = false;
+            struct stat st {};
+            int fd = OpenRegular(path, O_RDWR | O_APPEND, missing, st);
+            if (fd < 0 && missing) {
+                fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, missing, st);
+                // Someone else created it in between: worth another attempt.
+                if (fd < 0 && errno == EEXIST) return AppendResult::OpenExistingFailed;
+            }
+            if (fd < 0) return AppendResult::Failed;
+            if (open_.size() >= 8) closeLogs();
+            it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, -1, false}).first;
+            now = st;
+        }
+        OpenLog& log = it->second;
         std::string joined;
         char last = '\n';
-        if (!bytes.empty() && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        // Our own last line tells how the file ends, unless someone wrote after it.
+        const bool known = now.st_size == log.end;
+        if (!bytes.empty() && now.st_size > 0 && (known ? !log.lineEnd : pread(log.fd, &last, 1, now.st_size - 1) == 1 && last != '\n')) {
             joined.reserve(bytes.size() + 2);
             joined.append("\r\n").append(bytes);
             bytes = joined;
         }
-        bool ok = WriteAll(fd, bytes);
-        int err = errno;
-        close(fd);
+        const bool ok = WriteAll(log.fd, bytes);
+        const int err = errno;
+        if (!bytes.empty()) {
+            log.end = ok ? now.st_size + static_cast<off_t>(bytes.size()) : -1;
+            log.lineEnd = bytes.back() == '\n';
+        }
         errno = err;
         return ok ? AppendResult::Ok : AppendResult::WriteFailed;
     }
@@ -450,9 +476,25 @@ public:
         return u;
     }
 
+    ~PosixFacts() override { closeLogs(); }
+
 private:
+    struct OpenLog {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        off_t end;     // the size after our last write, -1 when unknown
+        bool lineEnd;  // whether that write ended a line
+    };
+    void closeLogs() {
+        for (auto& entry : open_) close(entry.second.fd);
+        open_.clear();
+    }
+
     std::once_flag tempOnce_, moduleOnce_;
     std::string temp_, module_, moduleError_;
+    std::mutex openLock_;
+    std::map<std::string, OpenLog> open_;
 };
 
 }  // namespace
