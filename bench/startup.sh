@@ -1,8 +1,8 @@
 #!/bin/sh
 # Start-up cost: `stampra -QUIET` with nothing to change against
 # `touch` of one file, measured in the same run, printed as a ratio (target: at most 3). Every
-# start writes the start-up log and the environment report, and the date report runs the
-# program once per restored date.
+# start writes the start-up log and the default log's first lines, and the date report runs
+# the program once per restored date.
 # Usage: bench/startup.sh [stampra] [an older stampra to compare in the same run]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,5 +33,5 @@ awk -F, 'NR > 1 { mean[$1] = $2 }
         if ("before" in mean)
             printf "before: %.3f ms, ratio %.2f\n", mean["before"] * 1000, mean["before"] / mean["touch"]
     }' "$work/times.csv"
-# The logs grow with every start: keep the measurement honest by showing what one start wrote.
+# The logs grow with every start until they are archived: show what the starts wrote.
 printf 'start-up log after all runs: %s bytes\n' "$(wc -c <"$work/tmp/Vantorelle.log")"
