@@ -23,6 +23,13 @@ TLog::TLog(Platform& platform, const std::string& logFileName, bool appendLog, s
     : TNullLog(platform, logFileName.empty() ? std::string() : platform.facts().absolutePath(logFileName)),
       appName_(std::move(appName)) {
     loggingStopped = filename.empty();
+    // The same folder test as every log: a folder that another user controls gets no entries.
+    if (!loggingStopped) {
+        const std::string& seps = platform_.env().pathRules().separators;
+        std::string folder = FolderPart(filename, seps);
+        if (folder.size() > 1) folder.pop_back();
+        loggingStopped = platform_.facts().privateLogFolder(folder).fit != LogFolder::Ok;
+    }
     if (!loggingStopped && (!appendLog || !platform_.facts().fileExists(filename))) clear();
 }
 

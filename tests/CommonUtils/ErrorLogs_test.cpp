@@ -34,6 +34,15 @@ TEST(ErrorLogs, HeaderAndEntries) {
     s.units.logging().releaseLog(log);
 }
 
+TEST(ErrorLogs, FolderThatAnotherUserControlsGetsNoEntries) {
+    Started s;
+    s.p.memFacts.sharedFolders.insert("/shared");
+    TNullLog* log = s.units.logging().createLog("/shared/errors.csv", true);
+    log->logErrorToFile(lvError, "private", nullptr);
+    EXPECT_FALSE(s.p.memFacts.fileExists("/shared/errors.csv"));
+    s.units.logging().releaseLog(log);
+}
+
 TEST(ErrorLogs, SameNameInOtherCaseSharesTheLog) {
     Started s;
     TNullLog* a = s.units.logging().createLog("Errors.csv", true);
@@ -67,8 +76,10 @@ TEST(ErrorLogs, DeletedFileIsRecreatedWithAHeader) {
 
 TEST(ErrorLogs, StopsForGoodAfterAWriteError) {
     Started s;
+    s.p.memFacts.failFolders.insert("/nofolder");
     TLog log(s.p, "/nofolder/err.log", true, [] { return std::string("x"); });
     EXPECT_TRUE(log.loggingStopped);
+    s.p.memFacts.failFolders.clear();
     s.p.memFacts.makeFolders("/nofolder");
     log.logErrorToFile(lvError, "never");
     EXPECT_FALSE(s.p.memFacts.fileExists("/nofolder/err.log"));
