@@ -48,10 +48,12 @@ TEST(Win32LogFiles, AReparsePointAtALogPathIsNeitherWrittenNorEmptied) {
     auto planted = win32::makeSystemFacts(AsPlantedLink);
     ExpectRefused(*planted, f.target, f.target);
 
-    // The same file as an ordinary entry is written as always.
+    // The same file as an ordinary entry is written as always; its last line lacks a line
+    // end, so the appended one starts on a line of its own.
     auto real = win32::makeSystemFacts();
     EXPECT_EQ(real->appendToFile(f.target.string(), "+more"), AppendResult::Ok);
-    EXPECT_EQ(real->fileSize(f.target.string()), 9);
+    EXPECT_EQ(Read(f.target), "keep\r\n+more");
+    EXPECT_EQ(real->fileSize(f.target.string()), 11);
     EXPECT_TRUE(real->writeFile(f.target.string(), "new"));
     EXPECT_EQ(Read(f.target), "new");
 }
