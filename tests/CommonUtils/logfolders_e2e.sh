@@ -15,7 +15,9 @@ fail() { echo "FAIL $*"; failed=1; }
 
 if [ "$(id -u)" -eq 0 ]; then
     users=root
-    if id stampra-test >/dev/null 2>&1; then users="root stampra-test"; else echo "SKIP as stampra-test: no such user"; fi
+    if ! id stampra-test >/dev/null 2>&1; then echo "SKIP as stampra-test: no such user"
+    elif ! runuser -u stampra-test -- test -x "$work/bin/stampra"; then echo "SKIP as stampra-test: $work is out of its reach"
+    else users="root stampra-test"; fi
 else
     users=$(id -un)
     echo "SKIP the rows with another owner and stampra-test: not root"
