@@ -131,7 +131,7 @@ LogFolder SecureFolder(const std::string& path) {
     return result;
 }
 
-// Opens a regular file for appending without following a link or blocking on a special file;
+// Opens a regular file without following a link or blocking on a special file;
 // st receives what it is.
 int OpenRegular(const std::string& path, int flags, bool& missing, struct stat& st) {
     missing = false;
