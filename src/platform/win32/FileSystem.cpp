@@ -62,22 +62,19 @@ private:
     uint32_t error_ = 0;
 };
 
-// The open of each variant: the reparse variants open the link itself, not its target.
+// The open of each variant: the reparse variants open the link itself, not its target. Setting
+// times needs the right to write attributes alone, which a read-only entry grants and no other
+// program's open denies, so no read-only bit is lifted and a file held open still gets its dates.
 HANDLE OpenForTimes(const std::wstring& path, OpenVariant v) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
     switch (v) {
-        case OpenVariant::File:
-            return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        case OpenVariant::Folder:
-            return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        case OpenVariant::ReparseFile:
-            return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        case OpenVariant::ReparseFolder:
-            return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        case OpenVariant::File: break;
+        case OpenVariant::Folder: flags = FILE_FLAG_BACKUP_SEMANTICS; break;
+        case OpenVariant::ReparseFile: flags = FILE_FLAG_OPEN_REPARSE_POINT; break;
+        case OpenVariant::ReparseFolder: flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT; break;
     }
-    return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 class Win32FileSystem final : public FileSystem {
