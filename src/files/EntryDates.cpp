@@ -94,8 +94,8 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
     }
     if (!ConfirmChange(run)) return;
 
-    // Setting times needs the right to write attributes (Windows) or ownership (POSIX), never
-    // write access to the data: a read-only bit is left alone, so no interruption can lose it.
+    // Setting times needs the right to write attributes (Windows) or ownership (POSIX), not
+    // write access to the data: the read-only bit is not lifted here, so no interruption loses it.
     uint32_t error = 0;
     if (!files.setTimes(entryPath, VariantFor(entry.attributes), setCreation ? &entry.creationTime : nullptr,
                         &entry.lastAccessTime, &entry.lastWriteTime, error)) {

@@ -119,8 +119,9 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
     ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w, error)) << error;
     EXPECT_EQ(List(*fs, t.root, "sub")["sub"].lastWriteTime, w);
 
-    // A read-only file gets its times with its bit in place: nothing is lifted, so nothing can
-    // be lost. The same holds for a file that another program holds open, sharing or not.
+    // A read-only file gets its times and keeps its bit (where the system refuses the
+    // attribute-only open, as Wine does for an ordinary user, the bit is lifted for the one
+    // write). A file that another program holds open, sharing or not, gets its times too.
     const FILETIME w3{w.value + 20000000};
     ASSERT_TRUE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w3, error)) << error;
     EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].lastWriteTime, w3);
