@@ -125,4 +125,39 @@ std::string FirstChars(std::string_view text, size_t max) {
     return std::string(text);
 }
 
+std::string ShownOnTerminal(std::string_view text, bool keepLineEnds) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto escaped = [](std::string& out, const char* prefix, unsigned value, int digits) {
+        out += prefix;
+        for (int d = digits - 1; d >= 0; --d) out += kHex[(value >> (4 * d)) & 0xF];
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            const bool lineEnd = b == '\n' || (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+            if ((b < 0x20 && !(keepLineEnds && lineEnd)) || b == 0x7F) escaped(out, "\\x", b, 2);
+            else out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        bool whole = len > 1 && i + len <= text.size();
+        for (size_t k = 1; whole && k < len; ++k) whole = (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            if (b <= 0x9F) escaped(out, "\\x", b, 2);
+            else out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // U+0080..U+009F: C2 80..C2 9F.
+        const auto second = static_cast<uint8_t>(text[i + 1]);
+        if (b == 0xC2 && second <= 0x9F) escaped(out, "\\u", second, 4);
+        else out.append(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace stampra

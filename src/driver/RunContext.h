@@ -29,8 +29,9 @@ struct RunContext {
     void consoleWrite(std::string_view text);
     void consoleWriteLine(std::string_view text);
     void stdoutLine(std::string_view line);
-    // "Error with <call> - <system text>" on the console channel; marks the run as failed.
-    void reportError(std::string_view call, uint32_t code);
+    // "Error with <call> - <system text>" on the console channel, or "Error with <call> -
+    // <subject> - <system text>" where no line before names what failed; marks the run as failed.
+    void reportError(std::string_view call, uint32_t code, std::string_view subject = {});
 };
 
 }  // namespace stampra

@@ -1,7 +1,5 @@
 #include "files/EntryDates.h"
 
-#include <optional>
-
 #include "changes/Pipeline.h"
 #include "driver/Error.h"
 #include "files/FolderDates.h"
@@ -10,31 +8,6 @@ namespace stampra {
 namespace {
 
 constexpr char kCreationUnsupported[] = "Creation dates cannot be set on this system - left unchanged";
-
-// Clears an entry's read-only bit for the write and sets it again however the step ends.
-class ReadOnlyLift {
-public:
-    ReadOnlyLift(RunContext& run, const std::string& path, uint32_t attributes)
-        : run_(run), path_(path), attributes_(attributes) {
-        uint32_t error = 0;
-        // A failed clear is not reported: the write that follows fails and says why.
-        lifted_ = run_.platform.files().setAttributes(path_, attributes_ & ~kAttrReadOnly, error);
-    }
-    ~ReadOnlyLift() {
-        if (!lifted_) return;
-        uint32_t error = 0;
-        // A bit that cannot be set again would be lost without a word: say so.
-        if (!run_.platform.files().setAttributes(path_, attributes_, error)) run_.reportError("SetFileAttributes", error);
-    }
-    ReadOnlyLift(const ReadOnlyLift&) = delete;
-    ReadOnlyLift& operator=(const ReadOnlyLift&) = delete;
-
-private:
-    RunContext& run_;
-    const std::string& path_;
-    uint32_t attributes_;
-    bool lifted_ = false;
-};
 
 // Points currentEntry at the entry for the step and clears it afterwards, errors included.
 class CurrentEntry {
@@ -73,6 +46,8 @@ bool ConfirmChange(RunContext& run) {
     run.consoleWrite("Change? Y/N/A for all/Esc: ");
     for (;;) {
         const KeyPress key = console.readKey();
+        // A terminal that hung up gives no more keys: as good as Esc, never an endless ask.
+        if (key.ended) throw StampraError("Operation aborted");
         switch (key.ch) {
             case 27: throw StampraError("Operation aborted");
             case 'N':
@@ -119,8 +94,8 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
     }
     if (!ConfirmChange(run)) return;
 
-    std::optional<ReadOnlyLift> lift;
-    if (!folder && (entry.attributes & kAttrReadOnly)) lift.emplace(run, entryPath, entry.attributes);
+    // Setting times needs the right to write attributes (Windows) or ownership (POSIX), not
+    // write access to the data: the read-only bit is not lifted here, so no interruption loses it.
     uint32_t error = 0;
     if (!files.setTimes(entryPath, VariantFor(entry.attributes), setCreation ? &entry.creationTime : nullptr,
                         &entry.lastAccessTime, &entry.lastWriteTime, error)) {
@@ -128,17 +103,14 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
     }
 }
 
-void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t attributes, bool readOnly,
+// The attribute word is not written: a read-only folder keeps its bit, like a read-only file.
+void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t /*attributes*/, bool readOnly,
                       bool reparsePoint, FILETIME creation, FILETIME modified) {
     const RunSettings& s = run.settings;
     if (s.onlyFiles) return;
-    std::optional<ReadOnlyLift> lift;
-    if (readOnly) {
-        if (!s.changeReadOnly) {
-            run.consoleWriteLine(folderPath + "-Skipped - read-only - use option '-readonly' to change");
-            return;
-        }
-        lift.emplace(run, folderPath, attributes);
+    if (readOnly && !s.changeReadOnly) {
+        run.consoleWriteLine(folderPath + "-Skipped - read-only - use option '-readonly' to change");
+        return;
     }
     if (!s.quiet) run.stdoutLine(folderPath + " - setting date");
     if (s.preview || !ConfirmChange(run)) return;

@@ -99,7 +99,7 @@ private:
                 level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
             }
             level.listError = e->error();
-            if (level.listError) run_.reportError("FindNextFile", level.listError);
+            if (level.listError) run_.reportError("FindNextFile", level.listError, path_);
         }
         levels_.push_back(std::move(level));
     }
@@ -146,7 +146,8 @@ private:
         }
         path_.resize(level.folderLength);
         // A folder that stops listing midway would leave entries undone without a word.
-        if (const uint32_t error = e->error(); error && error != level.listError) run_.reportError("FindNextFile", error);
+        if (const uint32_t error = e->error(); error && error != level.listError)
+            run_.reportError("FindNextFile", error, path_);
     }
 
     RunContext& run_;

@@ -9,6 +9,7 @@ namespace stampra {
 struct KeyPress {
     uint8_t ch = 0;   // character code, low 8 bits
     uint8_t ext = 0;  // extended (scan) code, 0 whenever ch is not 0
+    bool ended = false;  // no key will ever come: the input ended (a terminal hung up)
 };
 
 class Console {
@@ -33,6 +34,11 @@ public:
     virtual bool stdinLine(std::string& line) = 0;
     // Standard input is a file or a pipe (not a console, terminal or null device).
     virtual bool inputRedirected() = 0;
+
+    // Whether the console channel or standard output shows its text on a terminal, where a
+    // control character in a name would act instead of being seen.
+    virtual bool consoleIsTerminal() { return false; }
+    virtual bool stdoutIsTerminal() { return false; }
 };
 
 }  // namespace stampra

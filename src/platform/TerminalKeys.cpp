@@ -89,7 +89,7 @@ unsigned char CharacterCode(KeyByteSource& in, unsigned char lead) {
 KeyPress DecodeTerminalKey(KeyByteSource& in) {
     while (true) {
         unsigned char b = 0;
-        if (!in.next(b, -1)) return {0, 79};
+        if (!in.next(b, -1)) return {0, 79, true};
         if (b == 0) continue;  // Ctrl+Space: no character, Ctrl held
         if (b != 0x1B) return {CharacterCode(in, b), 0};
         unsigned char next = 0;

@@ -15,7 +15,7 @@ public:
 
 // Reads one key. Escape sequences of arrow and function keys are never taken for Esc; a key
 // with no character held with Shift, Ctrl or Alt is dropped and the next one read. At the end
-// of input: character 0, extended code 79.
+// of input: character 0, extended code 79, marked as ended.
 KeyPress DecodeTerminalKey(KeyByteSource& in);
 
 }  // namespace stampra

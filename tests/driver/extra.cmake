@@ -14,3 +14,11 @@ if(CMAKE_CROSSCOMPILING)
 else()
   add_test(NAME driver_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/e2e.sh $<TARGET_FILE:stampra> $<TARGET_FILE:errtrap_probe>)
 endif()
+if(NOT CMAKE_CROSSCOMPILING)
+  # Signals at a prompt and mid-run, a terminal hang-up and names with escape sequences, on a
+  # pseudo-terminal and real files, as root and as the ordinary test user.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME driver_interrupts COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/driver/interrupts.py $<TARGET_FILE:stampra>)
+  endif()
+endif()

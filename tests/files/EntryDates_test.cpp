@@ -79,21 +79,31 @@ TEST_F(EntryDatesTest, PromptAnswers) {
     }
 }
 
-TEST_F(EntryDatesTest, EscEndsTheRunAndKeepsWhatWasWritten) {
-    AddStale("top/1.txt");
-    AddStale("top/2.txt", kAttrReadOnly);
-    s.confirmEach = true;
-    s.changeReadOnly = true;
-    con.keys = {Key('y'), Key(27)};
-    EXPECT_THROW(
-        try { Walk(); } catch (const StampraError& e) {
-            EXPECT_STREQ(e.what(), "Operation aborted");
-            throw;
-        },
-        StampraError);
-    EXPECT_THAT(Written(), ElementsAre("top/1.txt"));
-    EXPECT_EQ(fs.at("top/2.txt").attributes & kAttrReadOnly, kAttrReadOnly);
-    EXPECT_EQ(run.currentEntry, nullptr);
+// Esc, and the end of the input (a terminal that hung up), end the run the same way.
+TEST_F(EntryDatesTest, EscOrEndOfInputEndsTheRunAndKeepsWhatWasWritten) {
+    for (const bool esc : {true, false}) {
+        MemPlatform p;
+        RunContext r(p);
+        r.settings.fileFix = true;
+        r.settings.confirmEach = true;
+        r.settings.changeReadOnly = true;
+        p.memFiles.addFolder("top");
+        p.memFiles.addFile("top/1.txt", Hours(1), Hours(2), {});
+        p.memFiles.addFile("top/2.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
+        p.memConsole.keys = {Key('y')};
+        if (esc) p.memConsole.keys.push_back(Key(27));
+        FILETIME o, n;
+        try {
+            WalkFolder(r, "top/", "*.*", o, n);
+            ADD_FAILURE() << "not ended, esc " << esc;
+        } catch (const StampraError& e) {
+            EXPECT_STREQ(e.what(), "Operation aborted") << esc;
+        }
+        EXPECT_EQ(p.memFiles.at("top/1.txt").creationTime, Hours(1)) << esc;
+        EXPECT_EQ(p.memFiles.at("top/2.txt").creationTime, Hours(2)) << esc;
+        EXPECT_EQ(p.memFiles.at("top/2.txt").attributes & kAttrReadOnly, kAttrReadOnly) << esc;
+        EXPECT_EQ(r.currentEntry, nullptr) << esc;
+    }
 }
 
 TEST_F(EntryDatesTest, NoConsoleEndsTheRunAtTheFirstPromptWithNothingWritten) {
@@ -150,8 +160,8 @@ TEST_F(EntryDatesTest, ReadOnlyFiles) {
     s.changeReadOnly = true;
     con.stdoutLines.clear();
     Walk();
-    EXPECT_THAT(LogOf("set"), ElementsAre("setAttributes top/ro.txt 20", testing::StartsWith("setTimes top/ro.txt File"),
-                                          "setAttributes top/ro.txt 21"));
+    // The times are written with the bit in place: no moment in which an interruption loses it.
+    EXPECT_THAT(LogOf("set"), ElementsAre(testing::StartsWith("setTimes top/ro.txt File")));
     EXPECT_EQ(fs.at("top/ro.txt").attributes, kAttrReadOnly | kAttrArchive);
     EXPECT_EQ(fs.at("top/ro.txt").creationTime, Hours(1));
 }
@@ -188,8 +198,6 @@ TEST_F(EntryDatesTest, Faults) {
         {"open fails", [](MemFileSystem& f) { f.failOpen["top/2.txt"] = 32; }, "Error with SetFileTime - system error 32"},
         {"set fails", [](MemFileSystem& f) { f.failSetTimes["top/2.txt"] = 1117; },
          "Error with SetFileTime - system error 1117"},
-        {"clearing read-only fails", [](MemFileSystem& f) { f.failSetAttributes["top/2.txt"] = 5; },
-         "Error with SetFileTime - system error 5"},
         {"entry vanishes", [](MemFileSystem& f) { f.vanishAfterEnumeration.insert("top/2.txt"); },
          "Error with SetFileTime - system error 2"},
     };
@@ -216,18 +224,6 @@ TEST_F(EntryDatesTest, Faults) {
             EXPECT_EQ(f.at("top/2.txt").attributes & kAttrReadOnly, kAttrReadOnly) << c.name;
         }
     }
-}
-
-TEST_F(EntryDatesTest, ReadOnlyBitThatCannotBeSetAgainIsReported) {
-    AddStale("top/ro.txt", kAttrReadOnly);
-    s.changeReadOnly = true;
-    int attributeWrites = 0;
-    fs.fault = [&](const std::string& call, const std::string&) -> uint32_t {
-        return call == "setAttributes" && ++attributeWrites == 2 ? 1117 : 0;
-    };
-    Walk();
-    EXPECT_THAT(con.consoleText, HasSubstr("Error with SetFileAttributes - system error 1117"));
-    EXPECT_TRUE(run.failureReported);
 }
 
 TEST_F(EntryDatesTest, CreationDatesThatCannotBeSetAreSaidOnceAndFailTheRun) {

@@ -74,8 +74,7 @@ TEST_F(FolderDatesTest, ReadOnlySubFolderIsSkippedButItsFilesStillCount) {
     fs.log.clear();
     s.changeReadOnly = true;
     Walk();
-    EXPECT_THAT(LogOf("set"), ElementsAre("setAttributes top/sub 10", Set("top/sub", Hours(15), Hours(15)),
-                                          "setAttributes top/sub 11", Set("top", Hours(15), Hours(15))));
+    EXPECT_THAT(LogOf("set"), ElementsAre(Set("top/sub", Hours(15), Hours(15)), Set("top", Hours(15), Hours(15))));
 }
 
 TEST_F(FolderDatesTest, EscAtAFolderStepSetsTheReadOnlyBitAgain) {

@@ -255,9 +255,10 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
     EXPECT_GT(p.mem.memConsole.stdoutLines.size(), 1000u);
     // The first folder out of reach is named once as a failure, not left out in silence.
     const std::string& console = p.mem.memConsole.consoleText;
-    const std::string tooLong = "Error with FindNextFile - system error " + std::to_string(ENAMETOOLONG);
+    const std::string tooLong = "/ - system error " + std::to_string(ENAMETOOLONG) + "\n";
     EXPECT_NE(console.find(tooLong), std::string::npos);
     EXPECT_EQ(console.find(tooLong), console.rfind(tooLong));
+    EXPECT_NE(console.find("Error with FindNextFile - " + t.root + "d/d/"), std::string::npos) << console.substr(0, 200);
     EXPECT_TRUE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);

@@ -124,11 +124,31 @@ TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
     s.fileFix = true;
     Walk();
     EXPECT_THAT(Written(), ElementsAre("top/a/1.txt", "top/b.txt"));
-    // Both passes over top/a end early for the same reason: it is told once.
-    const std::string line = "Error with FindNextFile - system error 59";
+    // Both passes over top/a end early for the same reason: it is told once, naming the folder.
+    const std::string line = "Error with FindNextFile - top/a/ - system error 59";
     EXPECT_NE(con.consoleText.find(line), std::string::npos);
     EXPECT_EQ(con.consoleText.find(line), con.consoleText.rfind(line));
     EXPECT_TRUE(run.failureReported);
+}
+
+// A name may hold escape sequences: shown escaped where a terminal would act on them, written
+// exactly where the results are redirected.
+TEST_F(WalkerTest, ControlCharactersInNamesAreEscapedOnlyOnATerminal) {
+    const std::string name = "top/a\x1b]0;owned\x07\n.txt";
+    fs.addFolder("top");
+    fs.addFolder("top/ro\x1b[2J", kAttrReadOnly);
+    fs.addFile(name);
+    s.folderMode = FolderMode::DirFix;
+    s.recurse = true;
+    for (const bool terminal : {true, false}) {
+        con.terminal = terminal;
+        con.stdoutLines.clear();
+        con.consoleText.clear();
+        Walk();
+        EXPECT_THAT(con.stdoutLines, testing::Contains(terminal ? "top/a\\x1B]0;owned\\x07\\x0A.txt" : name));
+        EXPECT_EQ(con.consoleText, terminal ? "top/ro\\x1B[2J-Skipped - read-only - use option '-readonly' to change\n"
+                                            : "top/ro\x1b[2J-Skipped - read-only - use option '-readonly' to change\n");
+    }
 }
 
 TEST_F(WalkerTest, MissingFolderOrNoMatchIsSilent) {

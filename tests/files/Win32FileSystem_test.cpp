@@ -119,15 +119,23 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
     ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w, error)) << error;
     EXPECT_EQ(List(*fs, t.root, "sub")["sub"].lastWriteTime, w);
 
-    // A read-only file refuses the write open until its bit is cleared.
-    if (!UnderWine()) {
-        EXPECT_FALSE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w, error));
-        EXPECT_EQ(error, uint32_t(ERROR_ACCESS_DENIED));
-    }
-    ASSERT_TRUE(fs->setAttributes(t.root + "ro.txt", all["ro.txt"].attributes & ~kAttrReadOnly, error));
-    EXPECT_TRUE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w, error));
-    ASSERT_TRUE(fs->setAttributes(t.root + "ro.txt", all["ro.txt"].attributes, error));
+    // A read-only file gets its times and keeps its bit (where the system refuses the
+    // attribute-only open, as Wine does for an ordinary user, the bit is lifted for the one
+    // write). A file that another program holds open, sharing or not, gets its times too.
+    const FILETIME w3{w.value + 20000000};
+    ASSERT_TRUE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w3, error)) << error;
+    EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].lastWriteTime, w3);
     EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].attributes & kAttrReadOnly, kAttrReadOnly);
+    for (const DWORD share : {DWORD(FILE_SHARE_READ), DWORD(0)}) {
+        HANDLE viewer = CreateFileW(Wide(t.root + "a.txt").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+        const FILETIME held{w.value + 30000000 + share};
+        EXPECT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &held, error))
+            << "share " << share << " error " << error;
+        CloseHandle(viewer);
+        EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, held) << "share " << share;
+    }
 
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(error, uint32_t(ERROR_FILE_NOT_FOUND));

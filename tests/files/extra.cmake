@@ -8,3 +8,7 @@ elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/files/report_roundtrip_wine.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
             $<TARGET_FILE:stampra>)
 endif()
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME files_wine_ordinary_user
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/files/wine_as_user.sh $<TARGET_FILE:files_tests> ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()

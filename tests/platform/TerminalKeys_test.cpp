@@ -47,6 +47,7 @@ TEST(TerminalKeys, DecodesCharactersAndEscapeSequencesAsTheConsoleReportsThem) {
         {"\x1b[3~", 0, 83},             // delete
         {"\x1b[6~", 0, 81},
         {"\x1bOH", 0, 71},
+        {"\x1b[F", 0, 79},              // end
         {"\x1b[Z", 9, 0},               // Shift+Tab keeps its tab
         {"\x1b[1;2Py", 'y', 0},         // Shift+F1 is dropped
         {"\x1b[1;5Cn", 'n', 0},         // Ctrl+Right is dropped
@@ -60,6 +61,8 @@ TEST(TerminalKeys, DecodesCharactersAndEscapeSequencesAsTheConsoleReportsThem) {
         const KeyPress k = DecodeTerminalKey(in);
         EXPECT_EQ(k.ch, c.ch) << c.bytes;
         EXPECT_EQ(k.ext, c.ext) << c.bytes;
+        // Only the end of input is marked, never the End key (also 0, 79).
+        EXPECT_EQ(k.ended, c.bytes.empty()) << c.bytes;
     }
 }
 

@@ -15,7 +15,7 @@ class MemConsole final : public Console {
 public:
     std::string consoleText;               // everything written to the console channel
     std::vector<std::string> stdoutLines;  // every standard output line
-    std::deque<KeyPress> keys;             // scripted key presses
+    std::deque<KeyPress> keys;             // scripted key presses; after the last, the input ends
     std::deque<std::string> stdinLines;    // scripted standard input
     bool redirected = false;
     bool keysAvailable = true;
@@ -23,7 +23,7 @@ public:
 
     void write(std::string_view t) override { consoleText.append(t); }
     KeyPress readKey() override {
-        if (keys.empty()) return {0, 79};
+        if (keys.empty()) return {0, 79, true};
         KeyPress k = keys.front();
         keys.pop_front();
         return k;
@@ -44,6 +44,9 @@ public:
         return true;
     }
     bool inputRedirected() override { return redirected; }
+    bool terminal = false;  // the console channel and standard output both show on a terminal
+    bool consoleIsTerminal() override { return terminal; }
+    bool stdoutIsTerminal() override { return terminal; }
 };
 
 }  // namespace stampra::test

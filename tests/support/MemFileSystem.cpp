@@ -234,9 +234,9 @@ bool MemFileSystem::setTimes(const std::string& path, OpenVariant variant, const
     Node* node = resolve(p, !reparse);
     if (!node) return error = kNotFound, false;
     EntryRecord& r = node->record;
-    // Opening for writing is refused for a read-only file, and a folder needs the folder open.
-    if (variant == OpenVariant::File && (r.isDirectory() || (r.attributes & kAttrReadOnly)))
-        return error = kAccessDenied, false;
+    // Times need only the right to write attributes, which a read-only entry grants; a folder
+    // needs the folder open.
+    if (variant == OpenVariant::File && r.isDirectory()) return error = kAccessDenied, false;
     if (auto f = failSetTimes.find(p); f != failSetTimes.end()) return error = f->second, false;
     if (creation && creation->value) r.creationTime = *creation;
     if (lastAccess && lastAccess->value) r.lastAccessTime = *lastAccess;

@@ -117,6 +117,7 @@ public:
         redirected_ = fstat(STDIN_FILENO, &st) == 0 && !S_ISCHR(st.st_mode);
         stdinTerminal_ = isatty(STDIN_FILENO) == 1;
         stdoutTerminal_ = isatty(STDOUT_FILENO) == 1;
+        consoleTerminal_ = isatty(STDERR_FILENO) == 1;
     }
     ~PosixConsole() override {
         try {
@@ -137,10 +138,12 @@ public:
     KeyPress readKey() override { return stdinTerminal_ ? ReadTerminalKey() : KeyPress{0, 79}; }
     bool canReadKeys() override { return stdinTerminal_; }
 
+    // Each result is written as its entry is reached: a run ended by a signal keeps every line
+    // of the entries it reached, and a reader of a pipe sees them as they come.
     void stdoutLine(std::string_view line) override {
         out_.append(line);
         out_ += '\n';
-        if (stdoutTerminal_ || out_.size() >= kFlushAt || pendingError_ != 0) flushStdout();
+        flushStdout();
     }
     void flushStdout() override {
         int error = pendingError_;
@@ -159,10 +162,10 @@ public:
         });
     }
     bool inputRedirected() override { return redirected_; }
+    bool consoleIsTerminal() override { return consoleTerminal_; }
+    bool stdoutIsTerminal() override { return stdoutTerminal_; }
 
 private:
-    static constexpr size_t kFlushAt = 64 * 1024;
-
     // 0, or the error number of the write that failed.
     static int WriteAll(int fd, std::string_view text) {
         while (!text.empty()) {
@@ -175,7 +178,7 @@ private:
         return 0;
     }
 
-    bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false;
+    bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false, consoleTerminal_ = false;
     int pendingError_ = 0;
     std::string out_;
     LineSplitter lines_;

@@ -62,7 +62,8 @@ public:
         while (true) {
             INPUT_RECORD record;
             DWORD read = 0;
-            if (!ReadConsoleInputW(in_, &record, 1, &read) || read == 0) return {0, 79};
+            // The console is gone: no key will ever come.
+            if (!ReadConsoleInputW(in_, &record, 1, &read) || read == 0) return {0, 79, true};
             if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
             const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
             // Shift, Ctrl or Alt alone, or with a key that gives no character, is no answer.
@@ -78,10 +79,11 @@ public:
         return GetConsoleMode(in_, &mode) != 0;
     }
 
+    // Each result is written as its entry is reached, so that Ctrl+C or a fatal error loses none.
     void stdoutLine(std::string_view line) override {
         out_buffer_ += ToCodePage(line, codePage_);
         out_buffer_ += "\r\n";
-        if (outputIsConsole_ || out_buffer_.size() >= kFlushAt) flushStdout();
+        flushStdout();
     }
     void flushStdout() override {
         const char* data = out_buffer_.data();
@@ -114,10 +116,11 @@ public:
         return got;
     }
     bool inputRedirected() override { return redirected_; }
+    // The console channel writes only to a console.
+    bool consoleIsTerminal() override { return true; }
+    bool stdoutIsTerminal() override { return outputIsConsole_; }
 
-private:
-    static constexpr size_t kFlushAt = 64 * 1024;
-    HANDLE out_, err_, in_;
+private:    HANDLE out_, err_, in_;
     bool redirected_ = false, outputIsConsole_ = false;
     UINT codePage_ = CP_ACP;
     std::string out_buffer_;

@@ -2,6 +2,8 @@
 // open variant of the entry and one SetFileTime for the times.
 #include <windows.h>
 
+#include <string>
+
 #include "files/Wildcard.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/ReadFile.h"
@@ -62,22 +64,92 @@ private:
     uint32_t error_ = 0;
 };
 
-// The open of each variant: the reparse variants open the link itself, not its target.
+// The open of each variant: the reparse variants open the link itself, not its target. Setting
+// times needs the right to write attributes alone, which a read-only entry grants and no other
+// program's open denies: a read-only entry needs no lift and a file held open still gets its dates.
 HANDLE OpenForTimes(const std::wstring& path, OpenVariant v) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
     switch (v) {
-        case OpenVariant::File:
-            return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        case OpenVariant::Folder:
-            return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        case OpenVariant::ReparseFile:
-            return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        case OpenVariant::ReparseFolder:
-            return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        case OpenVariant::File: break;
+        case OpenVariant::Folder: flags = FILE_FLAG_BACKUP_SEMANTICS; break;
+        case OpenVariant::ReparseFile: flags = FILE_FLAG_OPEN_REPARSE_POINT; break;
+        case OpenVariant::ReparseFolder: flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT; break;
     }
-    return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// Only these bits can be written; the kind bits of an enumerated word are not.
+DWORD Settable(DWORD attributes) {
+    constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
+                               FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD value = attributes & settable;
+    return value != 0 ? value : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Sets the times through h (which may be the failed open's) and closes it.
+bool WriteTimes(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite,
+                uint32_t& error) {
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    ::FILETIME c{}, a{}, w{};
+    const bool hasC = creation && creation->value, hasA = lastAccess && lastAccess->value,
+               hasW = lastWrite && lastWrite->value;
+    if (hasC) c = ToWin(*creation);
+    if (hasA) a = ToWin(*lastAccess);
+    if (hasW) w = ToWin(*lastWrite);
+    const BOOL ok = SetFileTime(h, hasC ? &c : nullptr, hasA ? &a : nullptr, hasW ? &w : nullptr);
+    if (!ok) error = GetLastError();
+    CloseHandle(h);
+    return ok != FALSE;
+}
+
+// Some systems refuse even the attribute-only open of a read-only entry (Wine for an ordinary
+// user). There the bit is lifted for the one write, under a lock that a console event ending
+// the program (Ctrl+C, Ctrl+Break, closing the window, log-off, shut-down) takes first: it puts
+// the bit back and keeps the lock, so no further lift starts before the program ends.
+SRWLOCK gLiftLock = SRWLOCK_INIT;
+std::wstring gLiftedPath;
+DWORD gLiftedAttributes = 0;
+bool gLifted = false;
+
+BOOL WINAPI PutBackLiftedBit(DWORD) {
+    AcquireSRWLockExclusive(&gLiftLock);
+    if (gLifted) SetFileAttributesW(gLiftedPath.c_str(), gLiftedAttributes);
+    gLifted = false;
+    return FALSE;  // the next handler, the system's, ends the program
+}
+
+bool WriteTimesLifted(const std::wstring& path, OpenVariant variant, const FILETIME* creation,
+                      const FILETIME* lastAccess, const FILETIME* lastWrite, uint32_t& error) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    static const bool handlerInstalled = SetConsoleCtrlHandler(PutBackLiftedBit, TRUE) != FALSE;
+    (void)handlerInstalled;
+    AcquireSRWLockExclusive(&gLiftLock);
+    bool ok = false;
+    if (!SetFileAttributesW(path.c_str(), Settable(attributes) & ~FILE_ATTRIBUTE_READONLY)) {
+        error = ERROR_ACCESS_DENIED;
+    } else {
+        gLiftedPath = path;
+        gLiftedAttributes = Settable(attributes);
+        gLifted = true;
+        ok = WriteTimes(OpenForTimes(path, variant), creation, lastAccess, lastWrite, error);
+        // A bit that cannot be put back must not be lost without a word: the entry fails.
+        if (!SetFileAttributesW(path.c_str(), gLiftedAttributes)) {
+            error = GetLastError();
+            ok = false;
+        }
+        gLifted = false;
+    }
+    ReleaseSRWLockExclusive(&gLiftLock);
+    return ok;
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -96,33 +168,17 @@ public:
 
     bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite, uint32_t& error) override {
-        HANDLE h = OpenForTimes(Wide(path), variant);
-        if (h == INVALID_HANDLE_VALUE) {
-            error = GetLastError();
-            return false;
-        }
-        ::FILETIME c{}, a{}, w{};
-        const bool hasC = creation && creation->value, hasA = lastAccess && lastAccess->value,
-                   hasW = lastWrite && lastWrite->value;
-        if (hasC) c = ToWin(*creation);
-        if (hasA) a = ToWin(*lastAccess);
-        if (hasW) w = ToWin(*lastWrite);
-        const BOOL ok = SetFileTime(h, hasC ? &c : nullptr, hasA ? &a : nullptr, hasW ? &w : nullptr);
-        if (!ok) error = GetLastError();
-        CloseHandle(h);
-        return ok != FALSE;
+        const std::wstring wide = Wide(path);
+        HANDLE h = OpenForTimes(wide, variant);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+            return WriteTimesLifted(wide, variant, creation, lastAccess, lastWrite, error);
+        return WriteTimes(h, creation, lastAccess, lastWrite, error);
     }
 
     bool canSetCreationTime() override { return true; }
 
     bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
-        // Only these bits can be written; the kind bits of the enumerated word are not.
-        constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
-                                   FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        DWORD value = attributes & settable;
-        if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
-        if (!SetFileAttributesW(Wide(path).c_str(), value)) {
+        if (!SetFileAttributesW(Wide(path).c_str(), Settable(attributes))) {
             error = GetLastError();
             return false;
         }
