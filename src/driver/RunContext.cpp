@@ -1,6 +1,7 @@
 #include "driver/RunContext.h"
 
 #include "changes/ChangeTypes.h"
+#include "files/Walker.h"
 
 namespace stampra {
 

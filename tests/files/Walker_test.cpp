@@ -160,6 +160,7 @@ public:
     bool canSetCreationTime() override { return true; }
     bool setAttributes(const std::string&, uint32_t, uint32_t&) override { return true; }
     bool folderId(const std::string& path, FolderId& id) override {
+        if (path.find("..") != std::string::npos) return false;  // no folders above the top
         id = {1, static_cast<uint64_t>(Depth(path))};
         return true;
     }
