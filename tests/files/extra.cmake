@@ -8,3 +8,8 @@ elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/files/report_roundtrip_wine.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
             $<TARGET_FILE:stampra>)
 endif()
+
+# The walk on real files: entries reached twice, links, the swap race and dates out of range.
+if(NOT WIN32)
+  add_test(NAME files_walk_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/files/walk_e2e.sh $<TARGET_FILE:stampra>)
+endif()
