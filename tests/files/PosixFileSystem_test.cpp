@@ -234,6 +234,47 @@ TEST_F(PosixFileSystemTest, NameThatIsNotUtf8ReachesTheSameEntry) {
     EXPECT_EQ(FromTimespec(Lstat(t.root + "bad\xff.txt").st_mtim), w);
 }
 
+// A folder the walk has entered and that is then swapped for a link to another folder: the
+// calls for paths in it still reach the folder entered, wherever it was moved, never the link's
+// target. Entering it again refuses the link unless it was listed as one.
+TEST(PosixFolderChain, FolderSwappedForALinkAfterItWasEnteredLeadsNowhereElse) {
+    TempTree t;
+    t.Folder("top");
+    t.Folder("top/a");
+    t.File("top/a/x");
+    t.File("top/a/inside");
+    t.Folder("outside");
+    t.File("outside/x");
+    const FILETIME before = FromTimespec(Lstat(t.root + "outside/x").st_mtim);
+    auto fs = posix::makeFileSystem();
+    FolderId id;
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/", FolderStep::Top, id, error));
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/a/", FolderStep::Sub, id, error));
+    ASSERT_EQ(::rename((t.root + "top/a").c_str(), (t.root + "top/moved").c_str()), 0);
+    t.Link("top/a", "../outside");
+
+    std::set<std::string> names;
+    auto e = fs->enumerate(t.root + "top/a/", "*.*", EnumNeeds::Times);
+    ASSERT_TRUE(e);
+    for (EntryRecord r; e->next(r);) names.insert(r.name);
+    EXPECT_EQ(names, (std::set<std::string>{"x", "inside"}));
+    const FILETIME w{kUnixEpoch + 16000000000000000ULL};
+    ASSERT_TRUE(fs->setTimes(t.root + "top/a/x", OpenVariant::File, nullptr, nullptr, &w, error));
+    ASSERT_TRUE(fs->setAttributes(t.root + "top/a/x", kAttrReadOnly, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "top/moved/x").st_mtim), w);
+    EXPECT_EQ(Lstat(t.root + "top/moved/x").st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "outside/x").st_mtim), before);
+    EXPECT_NE(Lstat(t.root + "outside/x").st_mode & S_IWUSR, 0u);
+
+    EXPECT_FALSE(fs->enterFolder(t.root + "top/a/", FolderStep::Sub, id, error));
+    EXPECT_EQ(error, kErrorFolderReplaced);
+    FolderId outside;
+    ASSERT_TRUE(fs->folderId(t.root + "outside/", outside));
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/a/", FolderStep::SubLink, id, error));
+    EXPECT_EQ(id, outside);
+}
+
 // Deeper than any path the system accepts: the walk goes through the open folders, not their
 // paths, so it reaches the bottom.
 TEST(PosixDeepTree, TenThousandLevelsAreWalkedToTheBottom) {
