@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -210,7 +211,7 @@ public:
 
     // The folder whose path is exactly folder, after leaving the folders below it; -1 when the
     // path is not one the walk entered.
-    int Find(const std::string& folder) {
+    int Find(std::string_view folder) {
         for (size_t i = folders_.size(); i-- > 0;) {
             if (folders_[i].length != folder.size() || path_.compare(0, folder.size(), folder) != 0) continue;
             while (folders_.size() > i + 1) PopBack();
@@ -319,9 +320,9 @@ public:
         // is reported all the same, as the open of the other platform does.
         struct stat st;
         const bool nothing = ts[0].tv_nsec == UTIME_OMIT && ts[1].tv_nsec == UTIME_OMIT;
-        const int result = nothing             ? place.Stat(st)
-                           : place.name.empty() ? ::futimens(place.dirFd, ts)
-                                                : ::utimensat(place.dirFd, place.name.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+        const int result = nothing         ? place.Stat(st)
+                           : !*place.name ? ::futimens(place.dirFd, ts)
+                                          : ::utimensat(place.dirFd, place.name, ts, AT_SYMLINK_NOFOLLOW);
         if (result != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
@@ -376,8 +377,8 @@ public:
         const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
         if (wanted == mode) return true;
         // Not following a link: the entry may have been replaced by one since it was looked at.
-        const int result = place.name.empty() ? ::fchmod(place.dirFd, wanted)
-                                              : ::fchmodat(place.dirFd, place.name.c_str(), wanted, AT_SYMLINK_NOFOLLOW);
+        const int result = !*place.name ? ::fchmod(place.dirFd, wanted)
+                                        : ::fchmodat(place.dirFd, place.name, wanted, AT_SYMLINK_NOFOLLOW);
         if (result != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
@@ -432,24 +433,26 @@ public:
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
         Place place;
         if (!Resolve(path, place, error)) return nullptr;
-        return OpenReadableFile(place.name.empty() ? std::string(".") : place.name, error, place.dirFd);
+        return OpenReadableFile(*place.name ? place.name : ".", error, place.dirFd);
     }
 
 private:
     // Where a path leads: an entry name in an open folder, the open folder itself (empty name),
-    // or, for a path in no folder the walk entered, the path from the current folder.
+    // or, for a path in no folder the walk entered, the path from the current folder. name
+    // points into the path it was resolved from.
     struct Place {
         int dirFd = AT_FDCWD;
-        std::string name;
+        const char* name = "";
         int Stat(struct stat& st, bool follow = false) const {
-            if (name.empty()) return ::fstat(dirFd, &st);
-            return ::fstatat(dirFd, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+            if (!*name) return ::fstat(dirFd, &st);
+            return ::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
         }
     };
 
     bool Resolve(const std::string& path, Place& place, uint32_t& error) {
         const size_t cut = path.rfind('/');
-        const int folder = chain_.Find(cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
+        const size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
+        const int folder = chain_.Find(std::string_view(path).substr(0, nameAt));
         if (folder < 0) {
             place.dirFd = AT_FDCWD;
             place.name = PathOrDot(path);
@@ -460,7 +463,7 @@ private:
             error = ESTALE;
             return false;
         }
-        place.name.assign(path, cut + 1, std::string::npos);
+        place.name = path.c_str() + nameAt;
         return true;
     }
 
@@ -472,7 +475,7 @@ private:
             errno = static_cast<int>(error);
             return -1;
         }
-        return ::openat(place.dirFd, place.name.empty() ? "." : place.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return ::openat(place.dirFd, *place.name ? place.name : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
 
     void Forget() {

@@ -2,6 +2,8 @@
 // open variant of the entry and one SetFileTime for the times.
 #include <windows.h>
 
+#include <vector>
+
 #include "files/Wildcard.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/ReadFile.h"
@@ -80,8 +82,24 @@ HANDLE OpenForTimes(const std::wstring& path, OpenVariant v) {
     return INVALID_HANDLE_VALUE;
 }
 
+// A file system that keeps dates only within limits (FAT before 1980; under Wine, the
+// host's) may keep another date in silence: a date outside 1970..2037 is read back. The last
+// access time may be kept to the day only.
+bool Outside1970To2037(const FILETIME* t) {
+    constexpr uint64_t k1970 = 116444736000000000ull, k2038 = 137919572000000000ull;
+    return t && t->value && (t->value < k1970 || t->value >= k2038);
+}
+
+bool Kept(const FILETIME* wanted, const ::FILETIME& kept, uint64_t slackSeconds) {
+    if (!wanted || !wanted->value) return true;
+    const uint64_t k = FromWin(kept).value, slack = slackSeconds * 10000000ull;
+    return (k > wanted->value ? k - wanted->value : wanted->value - k) <= slack;
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
+    ~Win32FileSystem() override { Unpin(0); }
+
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
                                               EnumNeeds) override {
         std::string wide = pattern;
@@ -110,6 +128,15 @@ public:
         const BOOL ok = SetFileTime(h, hasC ? &c : nullptr, hasA ? &a : nullptr, hasW ? &w : nullptr);
         if (!ok) error = GetLastError();
         CloseHandle(h);
+        if (ok && (Outside1970To2037(creation) || Outside1970To2037(lastAccess) || Outside1970To2037(lastWrite))) {
+            WIN32_FILE_ATTRIBUTE_DATA kept;
+            if (GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &kept) &&
+                !(Kept(creation, kept.ftCreationTime, 2) && Kept(lastAccess, kept.ftLastAccessTime, 86400) &&
+                  Kept(lastWrite, kept.ftLastWriteTime, 2))) {
+                error = kErrorTimeNotKept;
+                return false;
+            }
+        }
         return ok != FALSE;
     }
 
@@ -141,9 +168,55 @@ public:
         return true;
     }
 
+    // Each folder the walk is in stays open without delete sharing until the walk leaves it: it
+    // can then be neither renamed nor removed, so no link can take its place and the paths
+    // through it lead where they led when it was entered.
+    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
+        if (step == FolderStep::Top) Unpin(0);
+        size_t keep = pinned_.size();
+        while (keep > 0 && path.compare(0, pinned_[keep - 1].path.size(), pinned_[keep - 1].path) != 0) --keep;
+        Unpin(keep);
+        const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (step == FolderStep::Sub ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(h, &info)) {
+            error = GetLastError();
+            CloseHandle(h);
+            return false;
+        }
+        if (step == FolderStep::Sub && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                                        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+            error = kErrorFolderReplaced;
+            CloseHandle(h);
+            return false;
+        }
+        pinned_.push_back({path, h});
+        id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        return true;
+    }
+
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
         return OpenReadableFile(path, error);
     }
+
+private:
+    void Unpin(size_t keep) {
+        while (pinned_.size() > keep) {
+            CloseHandle(pinned_.back().handle);
+            pinned_.pop_back();
+        }
+    }
+
+    struct Pinned {
+        std::string path;
+        HANDLE handle;
+    };
+    std::vector<Pinned> pinned_;
 };
 
 }  // namespace
