@@ -267,7 +267,7 @@ bool Outside1970To2037(const struct timespec& t) {
 }
 
 bool Kept(const struct timespec& wanted, const struct timespec& kept, int64_t slackSeconds) {
-    if (wanted.tv_nsec == UTIME_OMIT) return true;
+    if (!Outside1970To2037(wanted)) return true;
     const int64_t difference = static_cast<int64_t>(kept.tv_sec) - static_cast<int64_t>(wanted.tv_sec);
     return difference >= -slackSeconds && difference <= slackSeconds;
 }

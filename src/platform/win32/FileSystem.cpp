@@ -90,8 +90,10 @@ bool Outside1970To2037(const FILETIME* t) {
     return t && t->value && (t->value < k1970 || t->value >= k2038);
 }
 
+// Only a date outside 1970..2037 is compared: another may differ for other reasons (Wine
+// gives the time of the last change as the creation time).
 bool Kept(const FILETIME* wanted, const ::FILETIME& kept, uint64_t slackSeconds) {
-    if (!wanted || !wanted->value) return true;
+    if (!Outside1970To2037(wanted)) return true;
     const uint64_t k = FromWin(kept).value, slack = slackSeconds * 10000000ull;
     return (k > wanted->value ? k - wanted->value : wanted->value - k) <= slack;
 }
