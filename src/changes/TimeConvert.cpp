@@ -3,7 +3,6 @@
 namespace stampra {
 namespace {
 
-constexpr uint64_t kMaxFileTime = 0x7FFFFFFFFFFFFFFFull;
 // Days in 400 Gregorian years, which is also four times the mean days of a century.
 constexpr uint32_t kDaysPer400Years = 146097;
 
@@ -32,7 +31,7 @@ int DaysInMonth(int year, int month) {
 }
 
 bool FileTimeToSystemTime(FILETIME fileTime, SYSTEMTIME& st) {
-    if (fileTime.value > kMaxFileTime) return false;
+    if (IsOutOfRange(fileTime)) return false;
     const uint64_t ms = fileTime.value / kTicksPerMillisecond;
     const auto days = static_cast<uint32_t>(ms / 86400000);
     auto msOfDay = static_cast<uint32_t>(ms - uint64_t{days} * 86400000);

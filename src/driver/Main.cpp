@@ -13,8 +13,7 @@ namespace {
 
 void WalkAndApplyTopFolderRule(RunContext& run, const std::string& folder, const std::string& mask) {
     FILETIME oldest, newest;
-    WalkFolder(run, folder, mask, oldest, newest);
-    ApplyTopFolderRule(run, folder, oldest, newest);
+    if (WalkFolder(run, folder, mask, oldest, newest)) ApplyTopFolderRule(run, folder, oldest, newest);
 }
 
 // The command line as this platform splits it, the program itself first.

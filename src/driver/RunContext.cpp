@@ -2,6 +2,7 @@
 
 #include "changes/ChangeTypes.h"
 #include "commandline/Text.h"
+#include "files/Walker.h"
 
 namespace stampra {
 

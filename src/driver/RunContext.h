@@ -12,6 +12,7 @@
 namespace stampra {
 
 class TChange;
+struct WalkedFolders;
 
 struct RunContext {
     explicit RunContext(Platform& p);
@@ -25,6 +26,7 @@ struct RunContext {
     EntryRecord* currentEntry = nullptr;
     bool failureReported = false;            // at least one "Error with" line: exit code 1
     bool creationUnsupportedReported = false;  // said once per run where creation dates cannot be set
+    std::unique_ptr<WalkedFolders> walkedFolders;  // what the walks of this run have done
 
     void consoleWrite(std::string_view text);
     void consoleWriteLine(std::string_view text);

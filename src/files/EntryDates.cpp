@@ -29,6 +29,13 @@ OpenVariant VariantFor(uint32_t attributes) {
 
 const FILETIME* Given(const FILETIME& t) { return t.value != 0 ? &t : nullptr; }
 
+void SayEntryError(RunContext& run, const std::string& entryPath, const char* what) {
+    run.consoleWriteLine("Error with " + entryPath + " - " + what);
+    run.failureReported = true;
+}
+
+constexpr char kNotKept[] = "the file system cannot hold the new date and keeps another";
+
 void SayCreationUnsupported(RunContext& run) {
     run.failureReported = true;
     if (run.creationUnsupportedReported) return;
@@ -37,6 +44,13 @@ void SayCreationUnsupported(RunContext& run) {
 }
 
 }  // namespace
+
+bool RefuseDatesOutOfRange(RunContext& run, const std::string& entryPath, const EntryRecord& entry) {
+    if (!IsOutOfRange(entry.creationTime) && !IsOutOfRange(entry.lastAccessTime) && !IsOutOfRange(entry.lastWriteTime))
+        return false;
+    SayEntryError(run, entryPath, "a date lies before 1601 or after 30828 - left unchanged");
+    return true;
+}
 
 bool ConfirmChange(RunContext& run) {
     if (!run.settings.confirmEach) return true;
@@ -69,6 +83,7 @@ bool ConfirmChange(RunContext& run) {
 
 void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord& entry) {
     const RunSettings& s = run.settings;
+    if (!(entry.isDirectory() ? s.onlyFiles : s.onlyDirs) && RefuseDatesOutOfRange(run, entryPath, entry)) return;
     const FILETIME enumeratedCreation = entry.creationTime;
     const FILETIME enumeratedAccess = entry.lastAccessTime;
     const FILETIME enumeratedWrite = entry.lastWriteTime;
@@ -97,10 +112,18 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
     // Setting times needs the right to write attributes (Windows) or ownership (POSIX), not
     // write access to the data: the read-only bit is not lifted here, so no interruption loses it.
     uint32_t error = 0;
-    if (!files.setTimes(entryPath, VariantFor(entry.attributes), setCreation ? &entry.creationTime : nullptr,
-                        &entry.lastAccessTime, &entry.lastWriteTime, error)) {
+    const OpenVariant variant = VariantFor(entry.attributes);
+    if (files.setTimes(entryPath, variant, setCreation ? &entry.creationTime : nullptr, &entry.lastAccessTime,
+                       &entry.lastWriteTime, error))
+        return;
+    if (error != kErrorTimeNotKept) {
         run.reportError("SetFileTime", error);
+        return;
     }
+    // The dates it had are ones this file system holds: put them back.
+    files.setTimes(entryPath, variant, setCreation ? &enumeratedCreation : nullptr, &enumeratedAccess,
+                   &enumeratedWrite, error);
+    SayEntryError(run, entryPath, (std::string(kNotKept) + " - left unchanged").c_str());
 }
 
 // The attribute word is not written: a read-only folder keeps its bit, like a read-only file.
@@ -121,7 +144,8 @@ void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t /
     uint32_t error = 0;
     if (!files.setTimes(folderPath, reparsePoint ? OpenVariant::ReparseFolder : OpenVariant::Folder, Given(creation),
                         nullptr, Given(modified), error)) {
-        run.reportError("SetFileTime", error);
+        if (error == kErrorTimeNotKept) SayEntryError(run, folderPath, kNotKept);
+        else run.reportError("SetFileTime", error);
     }
 }
 

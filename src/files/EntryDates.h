@@ -14,6 +14,10 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
 void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t attributes, bool readOnly,
                       bool reparsePoint, FILETIME creation, FILETIME modified);
 
+// An entry with a date a FILETIME cannot hold (before 1601, after 30828) gets an error line
+// and is left as it is: true then.
+bool RefuseDatesOutOfRange(RunContext& run, const std::string& entryPath, const EntryRecord& entry);
+
 // Yes or no; Esc ends the run. Asks only while confirmEach is set.
 bool ConfirmChange(RunContext& run);
 

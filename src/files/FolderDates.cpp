@@ -21,6 +21,8 @@ void FoldNewest(FILETIME t, FILETIME& newest) {
 
 void FoldFileTimes(FolderMode mode, const EntryRecord& file, FILETIME& oldest, FILETIME& newest) {
     const FILETIME t = mode == FolderMode::DirFix ? file.creationTime : file.lastWriteTime;
+    // A date no FILETIME holds says nothing about the folder's age.
+    if (IsOutOfRange(t) || IsOutOfRange(file.lastWriteTime)) return;
     if (oldest.value == 0 || Earlier(t, oldest)) oldest = t;
     if (newest.value == 0 || Earlier(newest, file.lastWriteTime)) newest = file.lastWriteTime;
 }

@@ -8,6 +8,7 @@
 #include "files/EntryDates.h"
 #include "files/FolderDates.h"
 #include "files/Report.h"
+#include "files/Wildcard.h"
 
 namespace stampra {
 namespace {
@@ -28,6 +29,7 @@ struct Level {
     bool hasId = false;
     FolderId id;
     uint32_t listError = 0;  // what ended pass 1 early, so that pass 2 does not say it again
+    std::vector<uint32_t> earlierMasks;  // masks this folder was walked with before in the run
 };
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
@@ -46,14 +48,22 @@ bool InList(const std::vector<std::string>& list, const std::string& name) {
 
 class Walk {
 public:
-    Walk(RunContext& run, const std::string& mask) : run_(run), s_(run.settings), mask_(mask) {
+    Walk(RunContext& run, const std::string& mask)
+        : run_(run), s_(run.settings), files_(run.platform.files()), mask_(mask) {
         separator_ = run.platform.env().pathRules().separator;
+        if (!run.walkedFolders) run.walkedFolders = std::make_unique<WalkedFolders>();
+        walked_ = run.walkedFolders.get();
+        maskIndex_ = MaskIndex(mask);
     }
 
-    void Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
+    bool Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
         path_ = folder;
         FolderId topId;
-        const bool hasTopId = s_.recurse && run_.platform.files().folderId(path_, topId);
+        uint32_t error = 0;
+        const bool hasTopId = files_.enterFolder(path_, FolderStep::Top, topId, error);
+        // Walked before with this mask, its subtree too: every entry here has had its change.
+        if (hasTopId && Earlier(topId)) return false;
+        if (hasTopId && s_.recurse) CollectAncestors(topId);
         Enter(oldest, newest, hasTopId, topId);
         while (!levels_.empty()) {
             Level& level = levels_.back();
@@ -62,19 +72,15 @@ public:
                 path_.resize(level.folderLength);
                 path_ += sub.name;
                 path_ += separator_;
-                FolderId id;
-                bool hasId = false;
-                if (s_.recurse && !OnPath(id, hasId)) {
-                    Enter(FILETIME{}, FILETIME{}, hasId, id);
-                } else {
-                    FinishSub(FILETIME{}, FILETIME{});
-                }
+                if (s_.recurse) EnterSub(sub);
+                else FinishSub(FILETIME{}, FILETIME{});
                 continue;
             }
             path_.resize(level.folderLength);
             OwnEntries(level);
             const Level done = std::move(levels_.back());
             levels_.pop_back();
+            if (done.hasId) walked_->folders[done.id].push_back({maskIndex_, done.oldest, done.newest});
             if (levels_.empty()) {
                 oldest = done.oldest;
                 newest = done.newest;
@@ -82,9 +88,67 @@ public:
                 FinishSub(done.oldest, done.newest);
             }
         }
+        return true;
     }
 
 private:
+    // Masks are kept once each, in the form that compares equal for the same names.
+    uint32_t MaskIndex(const std::string& mask) {
+        const std::string key = MatchesEveryName(mask) ? std::string("*") : UpperCase(mask);
+        auto& masks = walked_->masks;
+        const auto it = std::find(masks.begin(), masks.end(), key);
+        if (it != masks.end()) return static_cast<uint32_t>(it - masks.begin());
+        masks.push_back(key);
+        return static_cast<uint32_t>(masks.size() - 1);
+    }
+
+    // The earlier walk of this folder with this mask, if there was one.
+    const WalkedFolders::Walk* Earlier(const FolderId& id) const {
+        const auto it = walked_->folders.find(id);
+        if (it == walked_->folders.end()) return nullptr;
+        for (const auto& w : it->second)
+            if (w.mask == maskIndex_) return &w;
+        return nullptr;
+    }
+
+    // The folders above the top hold the whole tree: a link to one of them is a loop, however
+    // far up (a link to "/" would walk the system).
+    void CollectAncestors(const FolderId& top) {
+        std::string up = path_;
+        FolderId previous = top, id;
+        for (int i = 0; i < 512; ++i) {
+            up += "..";
+            up += separator_;
+            if (!files_.folderId(up, id) || id == previous) break;
+            ancestors_.push_back(id);
+            previous = id;
+        }
+    }
+
+    void EnterSub(const SubFolder& sub) {
+        const bool link = (sub.attributes & kAttrReparsePoint) != 0;
+        FolderId id;
+        uint32_t error = 0;
+        if (!files_.enterFolder(path_, link ? FolderStep::SubLink : FolderStep::Sub, id, error)) {
+            // Listed as a folder, a link now: whatever it leads to is not this tree.
+            if (error == kErrorFolderReplaced) {
+                path_.pop_back();
+                run_.consoleWriteLine("Error with " + path_ + " - replaced during the walk, not entered");
+                run_.failureReported = true;
+            }
+            FinishSub(FILETIME{}, FILETIME{});
+            return;
+        }
+        if (OnPath(id)) {
+            FinishSub(FILETIME{}, FILETIME{});
+        } else if (const WalkedFolders::Walk* w = Earlier(id)) {
+            // Reached again (a link to a sibling): its entries had their change; its dates stand.
+            FinishSub(w->oldest, w->newest);
+        } else {
+            Enter(FILETIME{}, FILETIME{}, true, id);
+        }
+    }
+
     // Starts the folder at path_: pass 1 lists its sub-folders.
     void Enter(FILETIME oldest, FILETIME newest, bool hasId, FolderId id) {
         Level level;
@@ -93,7 +157,12 @@ private:
         level.newest = newest;
         level.hasId = hasId;
         level.id = id;
-        if (auto e = run_.platform.files().enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
+        if (hasId) {
+            // Entries an earlier mask took here had their change then.
+            if (const auto it = walked_->folders.find(id); it != walked_->folders.end())
+                for (const auto& w : it->second) level.earlierMasks.push_back(w.mask);
+        }
+        if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
             while (e->next(entry_)) {
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
                 level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
@@ -104,11 +173,16 @@ private:
         levels_.push_back(std::move(level));
     }
 
-    // A link that leads back to a folder already being walked would repeat the walk forever.
-    bool OnPath(FolderId& id, bool& hasId) {
-        hasId = run_.platform.files().folderId(path_, id);
-        if (!hasId) return false;
-        return std::any_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.hasId && l.id == id; });
+    // A link that leads back to a folder already being walked, or above it, would repeat the
+    // walk forever.
+    bool OnPath(const FolderId& id) const {
+        return std::any_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.hasId && l.id == id; }) ||
+               std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end();
+    }
+
+    bool TakenBefore(const Level& level, const std::string& name) const {
+        return std::any_of(level.earlierMasks.begin(), level.earlierMasks.end(),
+                           [&](uint32_t m) { return MatchesWildcard(name, walked_->masks[m]); });
     }
 
     // After a sub-folder's subtree (or instead of it): the folder step, values to the parent.
@@ -125,7 +199,7 @@ private:
     void OwnEntries(Level& level) {
         const FolderMode mode = s_.folderMode;
         const bool report = mode == FolderMode::Report;
-        auto e = run_.platform.files().enumerate(path_, mask_, EnumNeeds::Times);
+        auto e = files_.enumerate(path_, mask_, EnumNeeds::Times);
         if (!e) return;
         while (e->next(entry_)) {
             if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) continue;
@@ -133,6 +207,7 @@ private:
             const bool folder = entry_.isDirectory();
             if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
             if (entry_.attributes & kAttrVolumeLabel) continue;
+            if (!level.earlierMasks.empty() && TakenBefore(level, entry_.name)) continue;
             path_.resize(level.folderLength);
             path_ += entry_.name;
             if (!report && !s_.quiet) run_.stdoutLine(path_);
@@ -152,19 +227,23 @@ private:
 
     RunContext& run_;
     const RunSettings& s_;
+    FileSystem& files_;
     const std::string& mask_;
     char separator_;
+    WalkedFolders* walked_;
+    uint32_t maskIndex_;
     std::string path_;        // the folder or entry in hand
     EntryRecord entry_;       // the record of the entry in hand
     std::vector<Level> levels_;
+    std::vector<FolderId> ancestors_;
     std::optional<DateReport> report_;
 };
 
 }  // namespace
 
-void WalkFolder(RunContext& run, const std::string& folder, const std::string& mask, FILETIME& oldest,
+bool WalkFolder(RunContext& run, const std::string& folder, const std::string& mask, FILETIME& oldest,
                 FILETIME& newest) {
-    Walk(run, mask).Run(folder, oldest, newest);
+    return Walk(run, mask).Run(folder, oldest, newest);
 }
 
 }  // namespace stampra

@@ -12,6 +12,18 @@ namespace stampra {
 // The four ways of opening an entry to set its times.
 enum class OpenVariant { File, Folder, ReparseFile, ReparseFolder };
 
+// How the walk reaches a folder it enters.
+enum class FolderStep {
+    Top,      // the folder of a file specification: its path is taken as it is, links included
+    Sub,      // a folder listed in the folder entered before: refused when it is a link by now
+    SubLink,  // a link to a folder listed there: followed
+};
+
+// setTimes: the call succeeded, but the file system kept other times (a date it cannot hold).
+inline constexpr uint32_t kErrorTimeNotKept = 0x20000001;
+// enterFolder with FolderStep::Sub: the folder listed there is a link or no folder any more.
+inline constexpr uint32_t kErrorFolderReplaced = 0x20000002;
+
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
 // read-only, reparse point) are enough; Times: the three times and the size as well.
 enum class EnumNeeds { KindOnly, Times };
@@ -45,7 +57,8 @@ public:
                                                       EnumNeeds needs) = 0;
 
     // Opens path with the variant and sets its times in one call; a null pointer or a zero
-    // value leaves that time unchanged. false with the error code of the open or the set.
+    // value leaves that time unchanged. false with the error code of the open or the set, or
+    // with kErrorTimeNotKept when a time outside 1970..2037 did not stay as written.
     virtual bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
                           const FILETIME* lastAccess, const FILETIME* lastWrite,
                           uint32_t& error) = 0;
@@ -57,6 +70,17 @@ public:
 
     // Identity of a folder, following links. false when it cannot be had.
     virtual bool folderId(const std::string& path, FolderId& id) = 0;
+
+    // Opens a folder for the walk and gives the identity of the folder opened. Where the
+    // platform can, the calls that follow for paths in that folder go through the open folder
+    // and not the path again, so a folder swapped for a link meanwhile cannot lead elsewhere.
+    // false with the error code when it cannot be opened (kErrorFolderReplaced for a Sub that
+    // is a link or no folder any more).
+    virtual bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) {
+        (void)step;
+        error = 0;
+        return folderId(path, id);
+    }
 
     // Opens a file for reading, denying other writers where the platform can. Null with error.
     virtual std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) = 0;

@@ -12,6 +12,12 @@ struct FILETIME {
     friend bool operator==(const FILETIME&, const FILETIME&) = default;
 };
 
+// The last time a FILETIME can hold (30828-09-14). A backend gives a time that its file system
+// holds beyond 1601..30828 as kTimeOutOfRange, so that it is never taken for another date.
+inline constexpr uint64_t kMaxFileTimeValue = 0x7FFFFFFFFFFFFFFFull;
+inline constexpr FILETIME kTimeOutOfRange{~0ull};
+inline bool IsOutOfRange(FILETIME t) { return t.value > kMaxFileTimeValue; }
+
 // Broken-down time, fields as the Win32 structure names them.
 struct SYSTEMTIME {
     uint16_t wYear = 0;

@@ -38,6 +38,23 @@ TEST_F(EntryDatesTest, WritesAllThreeTimesInOneCall) {
     EXPECT_EQ(fs.at("top/a.txt").creationTime, Hours(1));
 }
 
+// Dates the file system did not keep as written: the entry gets back the dates it had and an
+// error line that names it. Dates no FILETIME holds: the entry is not written at all.
+TEST_F(EntryDatesTest, DatesNotKeptOrOutOfRangeLeaveTheEntryAsItWas) {
+    AddStale("top/a.txt");
+    fs.addFile("top/b.txt", kTimeOutOfRange, Hours(5), Hours(9));
+    fs.failSetTimes["top/a.txt"] = kErrorTimeNotKept;
+    Walk();
+    const std::string a = std::to_string(Hours(1).value), c = std::to_string(Hours(5).value),
+                      x = std::to_string(Hours(9).value);
+    EXPECT_THAT(LogOf("setTimes"), ElementsAre("setTimes top/a.txt File c=" + a + " a=" + x + " w=" + a,
+                                               "setTimes top/a.txt File c=" + c + " a=" + x + " w=" + a));
+    EXPECT_EQ(con.consoleText,
+              "Error with top/a.txt - the file system cannot hold the new date and keeps another - left unchanged\n"
+              "Error with top/b.txt - a date lies before 1601 or after 30828 - left unchanged\n");
+    EXPECT_TRUE(run.failureReported);
+}
+
 TEST_F(EntryDatesTest, NothingChangedMeansNoPromptAndNoWrite) {
     fs.addFile("top/fresh.txt", Hours(5), Hours(1));
     s.confirmEach = true;

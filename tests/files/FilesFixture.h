@@ -40,8 +40,10 @@ protected:
 
     FilesTest() { s.changeFields = kFieldModified; }
 
-    // One file specification, as the run does it: the walk, then the top-folder rule.
+    // One file specification, as the run does it: the walk, then the top-folder rule. Each call
+    // is a run of its own: what earlier calls walked is forgotten.
     void Walk(const std::string& folder = "top/", const std::string& mask = "*.*") {
+        run.walkedFolders.reset();
         FILETIME oldest, newest;
         WalkFolder(run, folder, mask, oldest, newest);
         ApplyTopFolderRule(run, folder, oldest, newest);

@@ -212,10 +212,11 @@ TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
     WalkFolder(run, t.root, "*.*", oldest, newest);
     std::vector<std::string> lines;
     for (auto& l : p.mem.memConsole.stdoutLines) lines.push_back(l.substr(t.root.size()));
-    // sub/loop leads back to the top: not entered again, from either way in.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sub/x"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "link-dir/x"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sub/loop"), 1);
+    // sub/loop leads back to the top: not entered again. sub and link-dir are one folder: its
+    // entries are reached once, by whichever way the walk came first.
+    auto count = [&](const char* name) { return std::count(lines.begin(), lines.end(), name); };
+    EXPECT_EQ(count("sub/x") + count("link-dir/x"), 1);
+    EXPECT_EQ(count("sub/loop") + count("link-dir/loop"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "bad\xff.txt"), 1);
     for (auto& l : lines) EXPECT_THAT(l, testing::Not(HasSubstr("loop/"))) << l;
     EXPECT_EQ(p.mem.memConsole.consoleText, "");
@@ -233,8 +234,50 @@ TEST_F(PosixFileSystemTest, NameThatIsNotUtf8ReachesTheSameEntry) {
     EXPECT_EQ(FromTimespec(Lstat(t.root + "bad\xff.txt").st_mtim), w);
 }
 
-// Deeper than any path the system accepts: the walk goes as far as paths reach and ends.
-TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
+// A folder the walk has entered and that is then swapped for a link to another folder: the
+// calls for paths in it still reach the folder entered, wherever it was moved, never the link's
+// target. Entering it again refuses the link unless it was listed as one.
+TEST(PosixFolderChain, FolderSwappedForALinkAfterItWasEnteredLeadsNowhereElse) {
+    TempTree t;
+    t.Folder("top");
+    t.Folder("top/a");
+    t.File("top/a/x");
+    t.File("top/a/inside");
+    t.Folder("outside");
+    t.File("outside/x");
+    const FILETIME before = FromTimespec(Lstat(t.root + "outside/x").st_mtim);
+    auto fs = posix::makeFileSystem();
+    FolderId id;
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/", FolderStep::Top, id, error));
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/a/", FolderStep::Sub, id, error));
+    ASSERT_EQ(::rename((t.root + "top/a").c_str(), (t.root + "top/moved").c_str()), 0);
+    t.Link("top/a", "../outside");
+
+    std::set<std::string> names;
+    auto e = fs->enumerate(t.root + "top/a/", "*.*", EnumNeeds::Times);
+    ASSERT_TRUE(e);
+    for (EntryRecord r; e->next(r);) names.insert(r.name);
+    EXPECT_EQ(names, (std::set<std::string>{"x", "inside"}));
+    const FILETIME w{kUnixEpoch + 16000000000000000ULL};
+    ASSERT_TRUE(fs->setTimes(t.root + "top/a/x", OpenVariant::File, nullptr, nullptr, &w, error));
+    ASSERT_TRUE(fs->setAttributes(t.root + "top/a/x", kAttrReadOnly, error));
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "top/moved/x").st_mtim), w);
+    EXPECT_EQ(Lstat(t.root + "top/moved/x").st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(FromTimespec(Lstat(t.root + "outside/x").st_mtim), before);
+    EXPECT_NE(Lstat(t.root + "outside/x").st_mode & S_IWUSR, 0u);
+
+    EXPECT_FALSE(fs->enterFolder(t.root + "top/a/", FolderStep::Sub, id, error));
+    EXPECT_EQ(error, kErrorFolderReplaced);
+    FolderId outside;
+    ASSERT_TRUE(fs->folderId(t.root + "outside/", outside));
+    ASSERT_TRUE(fs->enterFolder(t.root + "top/a/", FolderStep::SubLink, id, error));
+    EXPECT_EQ(id, outside);
+}
+
+// Deeper than any path the system accepts: the walk goes through the open folders, not their
+// paths, so it reaches the bottom.
+TEST(PosixDeepTree, TenThousandLevelsAreWalkedToTheBottom) {
     TempTree t;
     int fd = ::open(t.root.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
@@ -252,14 +295,12 @@ TEST(PosixDeepTree, TenThousandLevelsEndWithoutACrash) {
     run.settings.folderMode = FolderMode::DirFix;
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.*", oldest, newest);
-    EXPECT_GT(p.mem.memConsole.stdoutLines.size(), 1000u);
-    // The first folder out of reach is named once as a failure, not left out in silence.
-    const std::string& console = p.mem.memConsole.consoleText;
-    const std::string tooLong = "/ - system error " + std::to_string(ENAMETOOLONG) + "\n";
-    EXPECT_NE(console.find(tooLong), std::string::npos);
-    EXPECT_EQ(console.find(tooLong), console.rfind(tooLong));
-    EXPECT_NE(console.find("Error with FindNextFile - " + t.root + "d/d/"), std::string::npos) << console.substr(0, 200);
-    EXPECT_TRUE(run.failureReported);
+    // Every folder had its folder step, the deepest one included.
+    const auto& lines = p.mem.memConsole.stdoutLines;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" - setting date"); }),
+              10000);
+    EXPECT_EQ(p.mem.memConsole.consoleText, "");
+    EXPECT_FALSE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);
 }

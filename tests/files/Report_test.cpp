@@ -77,6 +77,7 @@ protected:
         fs.addFolder("top");
     }
     void Walk(const std::string& folder = "top/") {
+        run.walkedFolders.reset();  // each call a run of its own
         FILETIME o, n;
         WalkFolder(run, folder, "*.*", o, n);
     }

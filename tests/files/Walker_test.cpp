@@ -113,6 +113,75 @@ TEST_F(WalkerTest, LinkToAFolderElsewhereIsEntered) {
     EXPECT_THAT(con.stdoutLines, ElementsAre("top/link/o.txt", "top/link"));
 }
 
+// One run over several file specifications, as the driver runs them.
+void WalkSpecs(RunContext& run, const std::vector<std::pair<std::string, std::string>>& specs) {
+    run.walkedFolders.reset();
+    for (const auto& [folder, mask] : specs) {
+        FILETIME oldest, newest;
+        if (WalkFolder(run, folder, mask, oldest, newest)) ApplyTopFolderRule(run, folder, oldest, newest);
+    }
+}
+
+TEST_F(WalkerTest, EachEntryIsChangedOnceInARunWhateverReachesIt) {
+    struct Case {
+        const char* name;
+        bool recurse;
+        std::vector<std::pair<std::string, std::string>> specs;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"letter case", false, {{"top/", "*.jpg"}, {"top/", "*.JPG"}}, {"top/a.jpg", "top/b.JPG"}},
+        {"wider mask after", false, {{"top/", "a*"}, {"top/", "*.*"}}, {"top/a.jpg", "top/b.JPG", "top/c.txt"}},
+        {"other mask after", false, {{"top/", "*.jpg"}, {"top/", "*.txt"}}, {"top/a.jpg", "top/b.JPG", "top/c.txt"}},
+        {"sub-folder after", true, {{"top/", "*.jpg"}, {"top/sub/", "*.jpg"}},
+         {"top/sub/back/e.jpg", "top/sub/d.jpg", "top/a.jpg", "top/b.JPG"}},
+        {"sub-folder first", true, {{"top/sub/", "*.jpg"}, {"top/", "*.jpg"}},
+         {"top/sub/back/e.jpg", "top/sub/d.jpg", "top/a.jpg", "top/b.JPG"}},
+    };
+    fs.addFolder("top");
+    fs.addFolder("top/sub");
+    fs.addFolder("top/other");
+    AddStale("top/sub/d.jpg");
+    AddStale("top/other/e.jpg");
+    fs.addLink("top/link", "top/other", true);
+    fs.addLink("top/sub/back", "top/other", true);
+    AddStale("top/a.jpg");
+    AddStale("top/b.JPG");
+    AddStale("top/c.txt");
+    s.fileFix = true;
+    s.onlyFiles = true;
+    for (const Case& c : cases) {
+        fs.log.clear();
+        for (const char* f : {"top/sub/d.jpg", "top/other/e.jpg", "top/a.jpg", "top/b.JPG", "top/c.txt"})
+            fs.at(f).creationTime = Hours(5);
+        s.recurse = c.recurse;
+        WalkSpecs(run, c.specs);
+        EXPECT_EQ(Written(), c.written) << c.name;
+    }
+}
+
+// A folder reached again through a link is not walked again, yet the folder step of the link
+// and of the folder itself get the dates its walk found, whichever way came first.
+TEST_F(WalkerTest, FolderReachedAgainKeepsTheDatesOfItsWalk) {
+    fs.addFolder("top");
+    fs.addLink("top/a-link", "top/b", true);
+    fs.addFolder("top/b");
+    fs.addFile("top/b/x", Hours(7), Hours(3));
+    s.recurse = true;
+    s.folderMode = FolderMode::DirFix;
+    s.quiet = true;
+    Walk();
+    EXPECT_THAT(LogOf("enumerate top/"), ElementsAre("enumerate top/|*.*", "enumerate top/a-link/|*.*",
+                                                    "enumerate top/a-link/|*.*", "enumerate top/|*.*"));
+    EXPECT_THAT(LogOf("setTimes"),
+                ElementsAre("setTimes top/a-link ReparseFolder c=" + std::to_string(Hours(3).value) + " a=- w=" +
+                                std::to_string(Hours(7).value),
+                            "setTimes top/b Folder c=" + std::to_string(Hours(3).value) + " a=- w=" +
+                                std::to_string(Hours(7).value),
+                            "setTimes top Folder c=" + std::to_string(Hours(3).value) + " a=- w=" +
+                                std::to_string(Hours(7).value)));
+}
+
 TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
     fs.addFolder("top");
     fs.addFolder("top/a");
@@ -180,6 +249,7 @@ public:
     bool canSetCreationTime() override { return true; }
     bool setAttributes(const std::string&, uint32_t, uint32_t&) override { return true; }
     bool folderId(const std::string& path, FolderId& id) override {
+        if (path.find("..") != std::string::npos) return false;  // no folders above the top
         id = {1, static_cast<uint64_t>(Depth(path))};
         return true;
     }

@@ -164,6 +164,42 @@ TEST(Win32FileSystem, WalkOfARealTree) {
                 testing::ElementsAre(t.root + "sub\\x.jpg", t.root + "sub - setting date", t.root + "y.jpg"));
 }
 
+// The folders the walk is in can be neither renamed nor removed, so no link can take their
+// place; once the walk has left them they can.
+TEST(Win32FileSystem, FoldersOfTheWalkCannotBeSwapped) {
+    TempTree t;
+    t.Folder("top");
+    t.Folder("top\\a");
+    auto fs = win32::makeFileSystem();
+    FolderId id;
+    uint32_t error = 0;
+    ASSERT_TRUE(fs->enterFolder(t.root + "top\\", FolderStep::Top, id, error)) << error;
+    ASSERT_TRUE(fs->enterFolder(t.root + "top\\a\\", FolderStep::Sub, id, error)) << error;
+    // Times can still be written while it is held.
+    const FILETIME w{132000000000000000ULL};
+    EXPECT_TRUE(fs->setTimes(t.root + "top\\a", OpenVariant::Folder, nullptr, nullptr, &w, error)) << error;
+    if (UnderWine()) GTEST_SKIP() << "Wine removes and renames folders that are held without delete sharing";
+    const std::wstring a = Wide(t.root + "top\\a"), moved = Wide(t.root + "top\\moved");
+    EXPECT_FALSE(RemoveDirectoryW(a.c_str()));
+    EXPECT_FALSE(MoveFileExW(a.c_str(), moved.c_str(), 0));
+    ASSERT_TRUE(fs->enterFolder(t.root, FolderStep::Top, id, error));
+    EXPECT_TRUE(MoveFileExW(a.c_str(), moved.c_str(), 0)) << GetLastError();
+}
+
+// A date outside 1970..2037 is read back: setTimes says whether the file system kept it (under
+// Wine on a Linux file system, 1601 is not kept).
+TEST(Win32FileSystem, DateTheFileSystemDoesNotKeepIsAFailure) {
+    TempTree t;
+    ASSERT_TRUE(t.File("f"));
+    auto fs = win32::makeFileSystem();
+    const FILETIME w{1000000000000000ULL};  // 1604
+    uint32_t error = 0;
+    const bool ok = fs->setTimes(t.root + "f", OpenVariant::File, nullptr, nullptr, &w, error);
+    const bool kept = List(*fs, t.root, "f")["f"].lastWriteTime == w;
+    EXPECT_EQ(ok, kept);
+    if (!ok) EXPECT_EQ(error, kErrorTimeNotKept);
+}
+
 TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     TempTree t;
     t.Folder("sub");

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,17 @@ namespace {
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kUnixEpochTicks = 116444736000000000;
 
+// A time the file system holds beyond what a FILETIME can (before 1601, after 30828) comes out
+// as kTimeOutOfRange, never as a wrapped or clamped date.
 FILETIME FromTimespec(int64_t seconds, int64_t nanoseconds) {
-    const int64_t ticks = seconds * kTicksPerSecond + nanoseconds / 100 + kUnixEpochTicks;
-    return FILETIME{ticks > 0 ? static_cast<uint64_t>(ticks) : 0};
+    int64_t ticks = 0;
+    if (__builtin_mul_overflow(seconds, kTicksPerSecond, &ticks) ||
+        __builtin_add_overflow(ticks, nanoseconds / 100 + kUnixEpochTicks, &ticks) || ticks < 0)
+        return kTimeOutOfRange;
+    return FILETIME{static_cast<uint64_t>(ticks)};
 }
 
+// Only for times within range (setTimes refuses the others).
 struct timespec ToTimespec(FILETIME t) {
     const int64_t ticks = static_cast<int64_t>(t.value) - kUnixEpochTicks;
     int64_t seconds = ticks / kTicksPerSecond;
@@ -187,23 +194,104 @@ private:
     uint32_t error_;
 };
 
+// The folders the walk has entered, top first, each open: calls for paths in them go through the
+// descriptor, so a folder swapped for a link after it was entered cannot lead elsewhere. Only
+// the deepest few stay open; a folder closed on the way down is opened again on the way up
+// through its child's "..", and only if it is still the same folder.
+class FolderChain {
+public:
+    ~FolderChain() { Clear(); }
+
+    void Clear() {
+        for (Folder& f : folders_)
+            if (f.fd >= 0) ::close(f.fd);
+        folders_.clear();
+        path_.clear();
+    }
+
+    // The folder whose path is exactly folder, after leaving the folders below it; -1 when the
+    // path is not one the walk entered.
+    int Find(std::string_view folder) {
+        for (size_t i = folders_.size(); i-- > 0;) {
+            if (folders_[i].length != folder.size() || path_.compare(0, folder.size(), folder) != 0) continue;
+            while (folders_.size() > i + 1) PopBack();
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int Fd(int index) const { return folders_[static_cast<size_t>(index)].fd; }
+
+    void Push(const std::string& folder, int fd, const struct stat& st) {
+        path_ = folder;
+        folders_.push_back({folder.size(), fd, st.st_dev, st.st_ino});
+        if (folders_.size() > kOpenKept) {
+            Folder& closing = folders_[folders_.size() - 1 - kOpenKept];
+            if (closing.fd >= 0) ::close(closing.fd), closing.fd = -1;
+        }
+    }
+
+private:
+    static constexpr size_t kOpenKept = 32;
+    struct Folder {
+        size_t length;  // of its path, a prefix of path_
+        int fd;         // -1 while closed
+        dev_t dev;
+        ino_t ino;
+    };
+
+    void PopBack() {
+        Folder& last = folders_.back();
+        if (folders_.size() >= 2 && folders_[folders_.size() - 2].fd < 0) {
+            Folder& parent = folders_[folders_.size() - 2];
+            const int fd = ::openat(last.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            // A folder moved meanwhile has another parent now: it stays closed, its calls fail.
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino) parent.fd = fd;
+            else if (fd >= 0) ::close(fd);
+        }
+        if (last.fd >= 0) ::close(last.fd);
+        folders_.pop_back();
+        path_.resize(folders_.empty() ? 0 : folders_.back().length);
+    }
+
+    std::vector<Folder> folders_;
+    std::string path_;  // of the deepest folder; every other one's is a prefix of it
+};
+
+// A file system that keeps some dates only within limits (ext4 before 1901, FAT before 1980)
+// takes any other in silence and keeps the nearest it can: such a date is read back. The last
+// access time may be kept to the day only.
+bool Outside1970To2037(const struct timespec& t) {
+    constexpr time_t k2038 = 2145916800;  // 2038-01-01
+    return t.tv_nsec != UTIME_OMIT && (t.tv_sec < 0 || t.tv_sec >= k2038);
+}
+
+bool Kept(const struct timespec& wanted, const struct timespec& kept, int64_t slackSeconds) {
+    if (!Outside1970To2037(wanted)) return true;
+    const int64_t difference = static_cast<int64_t>(kept.tv_sec) - static_cast<int64_t>(wanted.tv_sec);
+    return difference >= -slackSeconds && difference <= slackSeconds;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
                                               EnumNeeds needs) override {
         const bool times = needs == EnumNeeds::Times;
         if (times && listing_.complete && listing_.folder == folder) {
-            const int fd = ::open(PathOrDot(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = OpenFolder(folder);
             Listing replay = std::move(listing_);
             Forget();
             if (fd < 0) return nullptr;
             return std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times);
         }
         Forget();
-        DIR* dir = ::opendir(PathOrDot(folder));
+        const int fd = OpenFolder(folder);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!dir) {
+            const int error = errno;
+            if (fd >= 0) ::close(fd);
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
-            if (errno == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
+            if (error == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
             return nullptr;
         }
         const bool record = !times && MatchesEveryName(pattern);
@@ -215,20 +303,39 @@ public:
                   const FILETIME* lastWrite, uint32_t& error) override {
         // A link is never followed, whatever the variant: an entry enumerated as a plain file or
         // folder that has become a link since must not pass its new times on to the link's
-        // target. A path ending in a separator (the top folder) still leads through a link.
+        // target. The top folder, named by its own path, still leads through a link.
         (void)variant;
+        for (const FILETIME* t : {creation, lastAccess, lastWrite}) {
+            if (t && IsOutOfRange(*t)) {
+                error = EOVERFLOW;
+                return false;
+            }
+        }
+        Place place;
+        if (!Resolve(path, place, error)) return false;
         struct timespec ts[2];
         ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
         ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
-        const int flags = AT_SYMLINK_NOFOLLOW;
         // With nothing to set the call would not look at the path; an entry that is not there
         // is reported all the same, as the open of the other platform does.
         struct stat st;
         const bool nothing = ts[0].tv_nsec == UTIME_OMIT && ts[1].tv_nsec == UTIME_OMIT;
-        if (nothing ? ::fstatat(AT_FDCWD, PathOrDot(path), &st, flags) != 0
-                    : ::utimensat(AT_FDCWD, PathOrDot(path), ts, flags) != 0) {
+        const int result = nothing         ? place.Stat(st)
+                           : !*place.name ? ::futimens(place.dirFd, ts)
+                                          : ::utimensat(place.dirFd, place.name, ts, AT_SYMLINK_NOFOLLOW);
+        if (result != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
+        }
+        if (Outside1970To2037(ts[0]) || Outside1970To2037(ts[1])) {
+            if (place.Stat(st) != 0) {
+                error = static_cast<uint32_t>(errno);
+                return false;
+            }
+            if (!Kept(ts[0], st.st_atim, 86400) || !Kept(ts[1], st.st_mtim, 2)) {
+                error = kErrorTimeNotKept;
+                return false;
+            }
         }
 #ifdef __APPLE__
         if (creation && creation->value) {
@@ -258,8 +365,10 @@ public:
     // Only the read-only bit has a meaning here: the owner's write permission. A link has no
     // permissions of its own and is left alone.
     bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
+        Place place;
+        if (!Resolve(path, place, error)) return false;
         struct stat st;
-        if (::fstatat(AT_FDCWD, PathOrDot(path), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (place.Stat(st) != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
         }
@@ -268,7 +377,9 @@ public:
         const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
         if (wanted == mode) return true;
         // Not following a link: the entry may have been replaced by one since it was looked at.
-        if (::fchmodat(AT_FDCWD, PathOrDot(path), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int result = !*place.name ? ::fchmod(place.dirFd, wanted)
+                                        : ::fchmodat(place.dirFd, place.name, wanted, AT_SYMLINK_NOFOLLOW);
+        if (result != 0) {
             error = static_cast<uint32_t>(errno);
             return false;
         }
@@ -276,17 +387,97 @@ public:
     }
 
     bool folderId(const std::string& path, FolderId& id) override {
+        Place place;
+        uint32_t error = 0;
         struct stat st;
-        if (::stat(PathOrDot(path), &st) != 0) return false;
+        if (!Resolve(path, place, error) || place.Stat(st, true) != 0) return false;
+        id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        return true;
+    }
+
+    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
+        int fd = -1;
+        if (step == FolderStep::Top) {
+            chain_.Clear();
+            fd = ::open(PathOrDot(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            std::string name = path;
+            while (!name.empty() && name.back() == '/') name.pop_back();
+            const size_t cut = name.rfind('/');
+            const int parent = chain_.Find(cut == std::string::npos ? std::string() : name.substr(0, cut + 1));
+            if (cut != std::string::npos) name.erase(0, cut + 1);
+            const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step == FolderStep::Sub ? O_NOFOLLOW : 0);
+            if (parent < 0) {
+                error = ENOENT;
+                return false;
+            }
+            if (chain_.Fd(parent) < 0) {
+                error = ESTALE;
+                return false;
+            }
+            fd = ::openat(chain_.Fd(parent), name.c_str(), flags);
+        }
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            const int code = errno;
+            if (fd >= 0) ::close(fd);
+            const bool replaced = step == FolderStep::Sub && (code == ELOOP || code == ENOTDIR);
+            error = replaced ? kErrorFolderReplaced : static_cast<uint32_t>(code);
+            return false;
+        }
+        chain_.Push(path, fd, st);
         id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         return true;
     }
 
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
-        return OpenReadableFile(path, error);
+        Place place;
+        if (!Resolve(path, place, error)) return nullptr;
+        return OpenReadableFile(*place.name ? place.name : ".", error, place.dirFd);
     }
 
 private:
+    // Where a path leads: an entry name in an open folder, the open folder itself (empty name),
+    // or, for a path in no folder the walk entered, the path from the current folder. name
+    // points into the path it was resolved from.
+    struct Place {
+        int dirFd = AT_FDCWD;
+        const char* name = "";
+        int Stat(struct stat& st, bool follow = false) const {
+            if (!*name) return ::fstat(dirFd, &st);
+            return ::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+        }
+    };
+
+    bool Resolve(const std::string& path, Place& place, uint32_t& error) {
+        const size_t cut = path.rfind('/');
+        const size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
+        const int folder = chain_.Find(std::string_view(path).substr(0, nameAt));
+        if (folder < 0) {
+            place.dirFd = AT_FDCWD;
+            place.name = PathOrDot(path);
+            return true;
+        }
+        place.dirFd = chain_.Fd(folder);
+        if (place.dirFd < 0) {
+            error = ESTALE;
+            return false;
+        }
+        place.name = path.c_str() + nameAt;
+        return true;
+    }
+
+    // A descriptor for reading the folder: a fresh one, as a listing keeps its own position.
+    int OpenFolder(const std::string& folder) {
+        Place place;
+        uint32_t error = 0;
+        if (!Resolve(folder, place, error)) {
+            errno = static_cast<int>(error);
+            return -1;
+        }
+        return ::openat(place.dirFd, *place.name ? place.name : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
     void Forget() {
         const uint64_t generation = listing_.generation + 1;
         listing_ = Listing{};
@@ -294,6 +485,7 @@ private:
     }
 
     Listing listing_;
+    FolderChain chain_;
 };
 
 }  // namespace

@@ -40,12 +40,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error) {
+std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error, int dirFd) {
     // Non-blocking, so that a FIFO named like an image cannot hang the open; regular files
     // ignore the flag.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = static_cast<uint32_t>(errno);

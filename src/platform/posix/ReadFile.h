@@ -1,5 +1,7 @@
 // Opening a file for reading only (the EXIF reader's access to images).
 #pragma once
+#include <fcntl.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,7 +10,8 @@
 
 namespace stampra::posix {
 
-// Null with errno's value when the path cannot be opened or is not a regular file.
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error);
+// Null with errno's value when the path cannot be opened or is not a regular file. A relative
+// path is taken from the folder dirFd.
+std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error, int dirFd = AT_FDCWD);
 
 }  // namespace stampra::posix

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "files/Wildcard.h"
 #include "platform/win32/Backends.h"
@@ -67,12 +68,14 @@ private:
 // The open of each variant: the reparse variants open the link itself, not its target. Setting
 // times needs the right to write attributes alone, which a read-only entry grants and no other
 // program's open denies: a read-only entry needs no lift and a file held open still gets its dates.
+// The plain variants do not follow a link either: an entry swapped for one after it was listed
+// gets the write itself (or fails) instead of passing it to the link's target.
 HANDLE OpenForTimes(const std::wstring& path, OpenVariant v) {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     switch (v) {
-        case OpenVariant::File: break;
-        case OpenVariant::Folder: flags = FILE_FLAG_BACKUP_SEMANTICS; break;
+        case OpenVariant::File: flags = FILE_FLAG_OPEN_REPARSE_POINT; break;
+        case OpenVariant::Folder: flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT; break;
         case OpenVariant::ReparseFile: flags = FILE_FLAG_OPEN_REPARSE_POINT; break;
         case OpenVariant::ReparseFolder: flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT; break;
     }
@@ -152,8 +155,26 @@ bool WriteTimesLifted(const std::wstring& path, OpenVariant variant, const FILET
     return ok;
 }
 
+// A file system that keeps dates only within limits (FAT before 1980; under Wine, the
+// host's) may keep another date in silence: a date outside 1970..2037 is read back. The last
+// access time may be kept to the day only.
+bool Outside1970To2037(const FILETIME* t) {
+    constexpr uint64_t k1970 = 116444736000000000ull, k2038 = 137919572000000000ull;
+    return t && t->value && (t->value < k1970 || t->value >= k2038);
+}
+
+// Only a date outside 1970..2037 is compared: another may differ for other reasons (Wine
+// gives the time of the last change as the creation time).
+bool Kept(const FILETIME* wanted, const ::FILETIME& kept, uint64_t slackSeconds) {
+    if (!Outside1970To2037(wanted)) return true;
+    const uint64_t k = FromWin(kept).value, slack = slackSeconds * 10000000ull;
+    return (k > wanted->value ? k - wanted->value : wanted->value - k) <= slack;
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
+    ~Win32FileSystem() override { Unpin(0); }
+
     std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
                                               EnumNeeds) override {
         std::string wide = pattern;
@@ -170,9 +191,19 @@ public:
                   const FILETIME* lastWrite, uint32_t& error) override {
         const std::wstring wide = Wide(path);
         HANDLE h = OpenForTimes(wide, variant);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-            return WriteTimesLifted(wide, variant, creation, lastAccess, lastWrite, error);
-        return WriteTimes(h, creation, lastAccess, lastWrite, error);
+        const bool ok = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED
+                            ? WriteTimesLifted(wide, variant, creation, lastAccess, lastWrite, error)
+                            : WriteTimes(h, creation, lastAccess, lastWrite, error);
+        if (ok && (Outside1970To2037(creation) || Outside1970To2037(lastAccess) || Outside1970To2037(lastWrite))) {
+            WIN32_FILE_ATTRIBUTE_DATA kept;
+            if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &kept) &&
+                !(Kept(creation, kept.ftCreationTime, 2) && Kept(lastAccess, kept.ftLastAccessTime, 86400) &&
+                  Kept(lastWrite, kept.ftLastWriteTime, 2))) {
+                error = kErrorTimeNotKept;
+                return false;
+            }
+        }
+        return ok;
     }
 
     bool canSetCreationTime() override { return true; }
@@ -197,9 +228,55 @@ public:
         return true;
     }
 
+    // Each folder the walk is in stays open without delete sharing until the walk leaves it: it
+    // can then be neither renamed nor removed, so no link can take its place and the paths
+    // through it lead where they led when it was entered.
+    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
+        if (step == FolderStep::Top) Unpin(0);
+        size_t keep = pinned_.size();
+        while (keep > 0 && path.compare(0, pinned_[keep - 1].path.size(), pinned_[keep - 1].path) != 0) --keep;
+        Unpin(keep);
+        const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (step == FolderStep::Sub ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(h, &info)) {
+            error = GetLastError();
+            CloseHandle(h);
+            return false;
+        }
+        if (step == FolderStep::Sub && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                                        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+            error = kErrorFolderReplaced;
+            CloseHandle(h);
+            return false;
+        }
+        pinned_.push_back({path, h});
+        id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        return true;
+    }
+
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
         return OpenReadableFile(path, error);
     }
+
+private:
+    void Unpin(size_t keep) {
+        while (pinned_.size() > keep) {
+            CloseHandle(pinned_.back().handle);
+            pinned_.pop_back();
+        }
+    }
+
+    struct Pinned {
+        std::string path;
+        HANDLE handle;
+    };
+    std::vector<Pinned> pinned_;
 };
 
 }  // namespace
