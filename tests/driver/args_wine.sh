@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Windows program under Wine, on real files: "--", joined and unknown options, a NUL byte in
-# the list, and a closed standard output.
+# the list, a list that cannot be read and a closed standard output.
 # Usage: args_wine.sh <stampra.exe> <emulator...>
 exe=$1; shift
 case $exe in /*) ;; *) exe=$(pwd)/$exe ;; esac
@@ -24,6 +24,10 @@ changed
 case="NUL in the list"; fresh a.txt sub/b.txt
 printf 'a.txt\r\nsub\\\000junk\\*.txt\r\n' >list; in=$work/list
 go 1 "$@" "$exe" hour=1
+in=
+changed
+case="unreadable list"; fresh a.txt
+in=.; go 1 "$@" "$exe" hour=1 a.txt
 in=
 changed
 case="report to a closed standard output"; fresh a.txt
