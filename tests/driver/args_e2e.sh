@@ -98,6 +98,12 @@ case="quiet run with standard output closed"; fresh a.txt
 (cd t && "$S" -QUIET hour=1 a.txt </dev/null >&- 2>../err); rc=$?
 [ "$rc" -eq 0 ] || { fail "$case: exit code $rc"; cat err; }
 changed a.txt
+# Both closed: the logs opened at start-up must not take their descriptors and get the results.
+case="both output channels closed"; fresh a.txt; mkdir -p state tmp
+(cd t && XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp" "$S" hour=1 a.txt </dev/null >&- 2>&-); rc=$?
+[ "$rc" -eq 1 ] || fail "$case: exit code $rc"
+grep -rl "Setting Hour" state tmp && fail "$case: results written into a log"
+[ -n "$(find state tmp -type f)" ] || fail "$case: no log written, nothing checked"
 case="standard error closed"; fresh a.txt
 (cd t && "$S" hour=1 a.txt </dev/null >../out 2>&-); rc=$?
 [ "$rc" -eq 0 ] || fail "$case: exit code $rc"
