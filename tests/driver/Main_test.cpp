@@ -209,8 +209,9 @@ TEST(RunSequence, EmptyArgumentsAreNoneAndAfterDoubleDashEveryArgumentIsASpecifi
 }
 
 TEST(RunSequence, NulInTheDefaultsOrTheListIsRefusedNamingItsLineBeforeAnythingRuns) {
+    using namespace std::string_literals;
     RunHarness defaults;
-    defaults.p.memEnv.defaults = std::string("-R\n-P x\0y", 11);
+    defaults.p.memEnv.defaults = "-R\n-P x\0y"s;
     EXPECT_EQ(defaults.Run({"-DIRFIX"}), 1);
     EXPECT_TRUE(defaults.Said("Line 2 of the default parameters holds a NUL character; remove it and run again. Nothing was changed."))
         << defaults.p.memConsole.consoleText;
@@ -219,7 +220,7 @@ TEST(RunSequence, NulInTheDefaultsOrTheListIsRefusedNamingItsLineBeforeAnythingR
 
     RunHarness list;
     list.p.memConsole.redirected = true;
-    list.p.memConsole.stdinLines = {"a.txt", std::string("sub\0junk/*.txt", 14), "c"};
+    list.p.memConsole.stdinLines = {"a.txt", "sub\0junk/*.txt"s, "c"};
     EXPECT_EQ(list.Run({"-DIRFIX"}), 1);
     EXPECT_TRUE(list.Said("Line 2 of standard input holds a NUL character; remove it and run again. Nothing was changed."))
         << list.p.memConsole.consoleText;
