@@ -4,6 +4,17 @@
 
 namespace stampra {
 
+namespace {
+
+std::string SwitchText(std::string_view a) {
+    return !a.empty() && (a[0] == '-' || a[0] == '/') ? std::string(a.substr(1)) : std::string();
+}
+
+}  // namespace
+
+bool IsDebugSwitch(std::string_view argument) { return SameTextAscii(SwitchText(argument), "debug"); }
+bool IsLogLevelSwitch(std::string_view argument) { return StartsWithTextAscii(SwitchText(argument), "loglevel="); }
+
 LoggingUnit::LoggingUnit(Loggers& loggers) : loggers_(loggers) {}
 LoggingUnit::~LoggingUnit() = default;
 
@@ -15,17 +26,13 @@ void LoggingUnit::init() {
     logger_ = &loggers_.GetLogger();
     LogInfoMessage("starting up. Checking parameters...");
     std::vector<std::string> args = p.env().arguments();
-    auto switchText = [](const std::string& a) {
-        return !a.empty() && (a[0] == '-' || a[0] == '/') ? a.substr(1) : std::string();
-    };
     for (size_t i = 1; i < args.size(); ++i)
-        if (SameTextAscii(switchText(args[i]), "debug") && loggers_.GetGlobalLogLevel() < llDebug) {
+        if (IsDebugSwitch(args[i]) && loggers_.GetGlobalLogLevel() < llDebug) {
             loggers_.SetGlobalLogLevel(llDebug);
             break;
         }
     for (size_t i = 1; i < args.size(); ++i) {
-        std::string rest = switchText(args[i]);
-        if (StartsWithTextAscii(rest, "loglevel=")) loggers_.SetGlobalLogLevel(StrToLogLevel(rest.substr(9)));
+        if (IsLogLevelSwitch(args[i])) loggers_.SetGlobalLogLevel(StrToLogLevel(SwitchText(args[i]).substr(9)));
     }
     // Written after the switches are read, so -debug still shows them; at the default level
     // every start of a quiet run would repeat them.

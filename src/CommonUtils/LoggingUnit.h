@@ -4,11 +4,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "CommonUtils/ErrorLogs.h"
 #include "CommonUtils/Logger.h"
 
 namespace stampra {
+
+// The logging switches that init reads from the command line: -debug and -loglevel=<level>
+// ("/" in place of "-" as well, letter case ignored).
+bool IsDebugSwitch(std::string_view argument);
+bool IsLogLevelSwitch(std::string_view argument);
 
 class LoggingUnit {
 public:

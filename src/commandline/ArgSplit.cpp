@@ -47,7 +47,8 @@ std::vector<std::string> SplitParams(std::string_view text) {
         // U+00FF is the two bytes C3 BF; a lone 0xFF byte is no character and stays in.
         const bool yDiaeresis = static_cast<uint8_t>(c) == 0xC3 && i + 1 < text.size() &&
                                 static_cast<uint8_t>(text[i + 1]) == 0xBF;
-        if (c == ' ' || c == '\b' || yDiaeresis) {
+        // A line end separates like a blank: a file may hold one option per line.
+        if (c == ' ' || c == '\b' || c == '\n' || c == '\r' || yDiaeresis) {
             if (quoted) {
                 arg += c;
                 if (yDiaeresis) arg += text[++i];

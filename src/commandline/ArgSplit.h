@@ -12,9 +12,9 @@ namespace stampra {
 // is the program itself.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// The default parameters and the option variable: blank, U+0008 and U+00FF separate arguments
-// outside double quotes, quotes are dropped, tabs belong to the argument, empty arguments are
-// dropped.
+// The default parameters and the option variable: blank, U+0008, U+00FF and the line ends CR
+// and LF separate arguments outside double quotes, quotes are dropped, tabs belong to the
+// argument, empty arguments are dropped.
 std::vector<std::string> SplitParams(std::string_view text);
 
 }  // namespace stampra

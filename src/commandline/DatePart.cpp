@@ -214,6 +214,45 @@ int64_t ReadAmount(const std::string& value) {
     return amount;
 }
 
+namespace {
+
+enum class PartKind { Unknown, Component, Date, Time, Add, Sub, RefFile };
+
+struct NamedPart {
+    PartKind kind = PartKind::Unknown;
+    std::string name;                          // before the "=", upper case, leading "-" dropped
+    const ComponentName* component = nullptr;  // for PartKind::Component
+};
+
+NamedPart NameOf(const std::string& upper) {
+    NamedPart part;
+    part.name = upper.substr(0, upper.find('='));
+    if (!part.name.empty() && part.name[0] == '-') part.name.erase(0, 1);
+    const std::string& name = part.name;
+    for (const auto& c : kComponentNames)
+        if (name == c.name) part.component = &c;
+    if (part.component != nullptr)
+        part.kind = PartKind::Component;
+    else if (name == "DATE" || name == "D")
+        part.kind = PartKind::Date;
+    else if (name == "TIME" || name == "T")
+        part.kind = PartKind::Time;
+    else if (name == "ADD")
+        part.kind = PartKind::Add;
+    else if (name == "SUB" || name == "SUBTRACT")
+        part.kind = PartKind::Sub;
+    else if (RefFileField(name) >= 0)
+        part.kind = PartKind::RefFile;
+    return part;
+}
+
+}  // namespace
+
+bool NamesDatePart(const std::string& upper) {
+    if (upper == "EXIF" || upper == "EXIFDATE" || KeywordField(upper) != 0) return true;
+    return upper.find('=') != std::string::npos && NameOf(upper).kind != PartKind::Unknown;
+}
+
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
     // The argument's objects join the list only when all of them could be made.
     Changes made;
@@ -225,36 +264,30 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
         made.push_back(std::make_unique<TChangeToOtherDateField>(run, which));
     } else {
         const size_t eq = upper.find('=');
-        std::string name = upper.substr(0, eq);
-        if (!name.empty() && name[0] == '-') name.erase(0, 1);
+        const NamedPart part = NameOf(upper);
         std::string value = eq == std::string::npos ? std::string() : LimitChars(upper.substr(eq + 1), kMaxValueChars);
         const SYSTEMTIME now = run.platform.clock().localNow();
 
-        const ComponentName* component = nullptr;
-        for (const auto& c : kComponentNames)
-            if (name == c.name) component = &c;
-
-        if (component != nullptr) {
-            ParseComponent(run, made, *component, value, now, quiet);
-        } else if (name == "DATE" || name == "D") {
-            ParseDate(run, made, value, now, quiet);
-        } else if (name == "TIME" || name == "T") {
-            ParseTime(run, made, value, now, quiet);
-        } else if (name == "ADD") {
-            made.push_back(std::make_unique<TChangeAdd>(ReadAmount(value)));
-        } else if (name == "SUB" || name == "SUBTRACT") {
-            made.push_back(std::make_unique<TChangeSubtract>(ReadAmount(value)));
-        } else if (const int32_t which = RefFileField(name); which >= 0) {
-            // Where names are case-sensitive, the reference is looked up as written.
-            std::string filename = value;
-            if (run.platform.env().pathRules().caseSensitiveNames)
-                filename = LimitChars(argument.substr(argument.find('=') + 1), kMaxValueChars);
-            made.push_back(std::make_unique<TChangeToRefFile>(run, filename, which, quiet));
-        } else {
-            run.consoleWriteLine("Possibly invalid date/time part " + name);
-            run.consoleWriteLine(
-                "Valid parts are T/TIME,D/DATE,HOUR,MIN/MINUTE,SEC/SECOND,MSEC/MSECOND,YEAR,MON/MONTH and DAY,ADD,SUB");
-            run.settings.fileSpec = argument;
+        switch (part.kind) {
+            case PartKind::Component: ParseComponent(run, made, *part.component, value, now, quiet); break;
+            case PartKind::Date: ParseDate(run, made, value, now, quiet); break;
+            case PartKind::Time: ParseTime(run, made, value, now, quiet); break;
+            case PartKind::Add: made.push_back(std::make_unique<TChangeAdd>(ReadAmount(value))); break;
+            case PartKind::Sub: made.push_back(std::make_unique<TChangeSubtract>(ReadAmount(value))); break;
+            case PartKind::RefFile: {
+                // Where names are case-sensitive, the reference is looked up as written.
+                std::string filename = value;
+                if (run.platform.env().pathRules().caseSensitiveNames)
+                    filename = LimitChars(argument.substr(argument.find('=') + 1), kMaxValueChars);
+                made.push_back(std::make_unique<TChangeToRefFile>(run, filename, RefFileField(part.name), quiet));
+                break;
+            }
+            case PartKind::Unknown:
+                run.consoleWriteLine("Possibly invalid date/time part " + part.name);
+                run.consoleWriteLine(
+                    "Valid parts are T/TIME,D/DATE,HOUR,MIN/MINUTE,SEC/SECOND,MSEC/MSECOND,YEAR,MON/MONTH and DAY,ADD,SUB");
+                run.settings.fileSpec = argument;
+                break;
         }
     }
     for (auto& change : made) run.changeList.push_back(std::move(change));

@@ -12,6 +12,10 @@ namespace stampra {
 // specification. Errors are raised as StampraError.
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper);
 
+// Whether the upper-cased argument names a date part that ParseDatePart knows (a keyword, or
+// a known part name before its "=", with or without a leading "-").
+bool NamesDatePart(const std::string& upper);
+
 // -DATEFORMAT=: value is the upper-cased text after the "=".
 void SetDateFormat(RunContext& run, const std::string& value);
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "CommonUtils/LoggingUnit.h"
 #include "commandline/DatePart.h"
 #include "commandline/HelpTexts.h"
 #include "commandline/Text.h"
@@ -156,6 +157,30 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
     }
 }
 
+// The whole-argument form "-X" of a one-letter option, or nothing.
+const Form* LetterOption(char letter) {
+    for (const auto& f : kForms)
+        if (!f.prefix && f.text.size() == 2 && f.text[0] == '-' && f.text[1] == letter) return &f;
+    return nullptr;
+}
+
+// "-PR", "-RP", "-PRC": one-letter options written together, each letter one option.
+bool IsLetterBundle(const std::string& upper) {
+    if (upper.size() < 3 || upper[0] != '-') return false;
+    for (size_t i = 1; i < upper.size(); ++i)
+        if (LetterOption(upper[i]) == nullptr) return false;
+    return true;
+}
+
+[[noreturn]] void RefuseUnknownOption(RunContext& run, const std::string& argument, ArgSource source) {
+    const char* where = source == ArgSource::DefaultParams    ? " in the default parameters"
+                        : source == ArgSource::OptionVariable ? " in the variable STAMPRA"
+                                                              : "";
+    const std::string named = std::string(".") + run.platform.env().pathRules().separator + argument;
+    throw StampraError("Unknown option " + argument + where + "\nSee stampra -? for the options; name a file " +
+                       "whose name begins with - as " + named + " or after --");
+}
+
 }  // namespace
 
 void AddIgnoreNames(std::vector<std::string>& list, const std::string& value) {
@@ -194,6 +219,14 @@ void ParseArgument(RunContext& run, const std::string& argument, ArgSource sourc
     for (const auto& f : kForms) {
         if (f.prefix ? StartsWith(upper, f.text) : upper == f.text) return Apply(run, f.opt, argument, upper);
     }
+    if (IsLetterBundle(upper)) {
+        for (size_t i = 1; i < upper.size(); ++i) Apply(run, LetterOption(upper[i])->opt, argument, upper);
+        return;
+    }
+    // A typo of an option must never become a file specification that a run writes to.
+    if (!upper.empty() && upper[0] == '-' && !NamesDatePart(upper) && !IsDebugSwitch(argument) &&
+        !IsLogLevelSwitch(argument))
+        RefuseUnknownOption(run, argument, source);
     if (upper.find('=') != std::string::npos) {
         // An unknown part name makes the argument the file specification; keep it in the
         // command line's list too when the date-part side named it directly.

@@ -22,8 +22,47 @@ std::vector<std::string> CommandLineArguments(Environment& env) {
     return env.arguments();
 }
 
+// After "--" every argument is a file specification, whatever it looks like.
 void ParseAll(RunContext& run, const std::vector<std::string>& args, ArgSource source) {
-    for (const auto& a : args) ParseArgument(run, a, source);
+    bool onlyFileSpecs = false;
+    for (const auto& a : args) {
+        if (onlyFileSpecs)
+            NameFileSpec(run, a, source);
+        else if (a == "--")
+            onlyFileSpecs = true;
+        else
+            ParseArgument(run, a, source);
+    }
+}
+
+// A NUL would cut the text short where the system reads it; such a line is refused whole.
+void RefuseNul(std::string_view text, size_t lineNumber, const std::string& where) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return;
+    for (size_t i = 0; i < nul; ++i)
+        if (text[i] == '\n') ++lineNumber;
+    throw StampraError("Line " + std::to_string(lineNumber) + " of " + where +
+                       " holds a NUL character; remove it and run again. Nothing was changed.");
+}
+
+std::vector<std::string> DefaultParamsArguments(Environment& env) {
+    std::string text = env.defaultParams();
+    // Editors may begin a UTF-8 file with a byte-order mark; it is no part of the first option.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    RefuseNul(text, 1, env.defaultParamsName());
+    return SplitParams(text);
+}
+
+// The whole list first: a line that cannot be run, or a list that cannot be read, ends the run
+// before any entry is touched.
+std::vector<std::string> StdinFileSpecs(Console& console) {
+    std::vector<std::string> specs;
+    std::string line;
+    while (console.stdinLine(line)) {
+        RefuseNul(line, specs.size() + 1, "standard input");
+        specs.push_back(line);
+    }
+    return specs;
 }
 
 // Flushes what standard output still holds; an error ends the run like any other.
@@ -43,12 +82,14 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     }
     s.fileSpec = env.pathRules().defaultFileSpec;
 
-    ParseAll(run, SplitParams(env.defaultParams()), ArgSource::DefaultParams);
+    ParseAll(run, DefaultParamsArguments(env), ArgSource::DefaultParams);
     if (auto value = env.optionVariable(); value && !value->empty())
         ParseAll(run, SplitParams(*value), ArgSource::OptionVariable);
 
     std::vector<std::string> args = CommandLineArguments(env);
     if (!args.empty()) args.erase(args.begin());
+    // An empty argument (an unset shell variable) names nothing, not the current folder.
+    std::erase(args, std::string());
 
     if (!args.empty() && args[0] == "--version") {
         run.stdoutLine(BannerLine(versionText));
@@ -108,8 +149,7 @@ void RunFileSpecs(RunContext& run, const FileSpecProcessor& processor) {
     };
     Console& console = run.platform.console();
     if (console.inputRedirected()) {
-        std::string line;
-        while (console.stdinLine(line)) processOne(line);
+        for (const auto& spec : StdinFileSpecs(console)) processOne(spec);
     } else {
         for (const auto& spec : specs) processOne(spec);
     }

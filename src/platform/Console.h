@@ -12,6 +12,10 @@ struct KeyPress {
     bool ended = false;  // no key will ever come: the input ended (a terminal hung up)
 };
 
+inline std::string StdinReadError(unsigned long code) {
+    return "Couldn't read the file specifications from standard input (I/O error " + std::to_string(code) + ")";
+}
+
 class Console {
 public:
     virtual ~Console() = default;
@@ -30,7 +34,8 @@ public:
     virtual void flushStdout() = 0;
     // Whether standard output can carry the text unchanged (a code page may lack characters).
     virtual bool stdoutCarries(std::string_view text) { (void)text; return true; }
-    // One line from standard input without its line end; false at the end of input.
+    // One line from standard input without its line end; false at the end of input. A read
+    // that fails throws StampraError(StdinReadError(code)): a list cut short is no list.
     virtual bool stdinLine(std::string& line) = 0;
     // Standard input is a file or a pipe (not a console, terminal or null device).
     virtual bool inputRedirected() = 0;

@@ -39,6 +39,8 @@ public:
     virtual std::optional<std::string> optionVariable() = 0;
     // The default parameters (registry value or configuration file); empty when none.
     virtual std::string defaultParams() = 0;
+    // Where the default parameters are kept, for messages about them.
+    virtual std::string defaultParamsName() { return "the default parameters"; }
     virtual std::optional<std::string> variable(const std::string& name) = 0;
 
     virtual std::string programPath() = 0;

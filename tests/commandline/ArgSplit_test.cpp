@@ -44,6 +44,7 @@ TEST(SplitParams, CutsAtBlanksBackspacesAndYDiaeresisOutsideQuotes) {
         {"\"\" \"\"", {}},
         {"a\xFF" "b", {"a\xFF" "b"}},                             // a lone 0xFF byte is no character
         {"x\"", {"x"}},
+        {"-P\n-R\r\n\"a\nb\"\r\n", {"-P", "-R", "a\nb"}},   // one option per line
     };
     for (const auto& c : cases) EXPECT_EQ(SplitParams(c.text), c.expected) << c.text;
 }

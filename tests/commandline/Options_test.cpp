@@ -72,14 +72,80 @@ TEST(Options, EveryRowHasItsEffectAndMessageInAnyLetterCase) {
     }
 }
 
-TEST(Options, LookalikesAreFileSpecifications) {
-    for (const std::string arg : {"/R", "--R", "-RP", "-R ", "R", "-QUIETX", "-debug", "/debug", "-IGNORE", "-?x"}) {
+TEST(Options, LookalikesWithoutADashAndLoggingSwitchesAreFileSpecifications) {
+    for (const std::string arg : {"/R", "R", "R-", "/-P", "-debug", "/debug", "-DEBUG"}) {
         Parsed p({arg});
         EXPECT_EQ(p.run->settings.fileSpec, arg);
         EXPECT_EQ(p.run->settings.commandLineFileSpecs, std::vector<std::string>{arg});
         EXPECT_FALSE(p.run->settings.recurse);
         EXPECT_EQ(p.console(), "");
     }
+}
+
+TEST(Options, JoinedOneLetterOptionsMeanEachLetterInOrder) {
+    const struct {
+        std::string arg;
+        bool preview, recurse, confirm;
+        std::string console;
+    } cases[] = {
+        {"-PR", true, true, false, "** Preview mode **\nProcessing subfolders\n"},
+        {"-rp", true, true, false, "Processing subfolders\n** Preview mode **\n"},
+        {"-CR", false, true, true, "Confirming each change individually\nProcessing subfolders\n"},
+        {"-PRC", true, true, true, "** Preview mode **\nProcessing subfolders\nConfirming each change individually\n"},
+    };
+    for (const auto& c : cases) {
+        Parsed p({c.arg});
+        const auto& s = p.run->settings;
+        EXPECT_EQ(s.preview, c.preview) << c.arg;
+        EXPECT_EQ(s.recurse, c.recurse) << c.arg;
+        EXPECT_EQ(s.confirmEach, c.confirm) << c.arg;
+        EXPECT_EQ(s.fileSpec, "./*.*") << c.arg;
+        EXPECT_TRUE(s.commandLineFileSpecs.empty()) << c.arg;
+        EXPECT_EQ(p.console(), c.console) << c.arg;
+    }
+}
+
+TEST(Options, AnyOtherDashArgumentIsRefusedNamingItAndItsSource) {
+    for (const std::string arg : {"--R", "-R ", "-QUIETX", "-IGNORE", "-?x", "-", "--", "-PX", "-RR2", "-MODIFIED=x",
+                                  "-R=1", "-hours=1", "-IGNOREDIRS=x"}) {
+        RunHarness h;
+        RunContext run(h.p);
+        run.settings.fileSpec = "./*.*";
+        try {
+            ParseArgument(run, arg, ArgSource::CommandLine);
+            ADD_FAILURE() << arg << " accepted";
+        } catch (const StampraError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unknown option " + arg + "\nSee stampra -? for the options; name a file " +
+                                                 "whose name begins with - as ./" + arg + " or after --");
+        }
+        EXPECT_EQ(run.settings.fileSpec, "./*.*") << arg;
+        EXPECT_TRUE(run.changeList.empty()) << arg;
+        EXPECT_EQ(h.p.memConsole.consoleText, "") << arg;
+    }
+    const struct {
+        ArgSource source;
+        std::string where;
+    } sources[] = {{ArgSource::DefaultParams, "Unknown option -X in the default parameters\n"},
+                   {ArgSource::OptionVariable, "Unknown option -X in the variable STAMPRA\n"}};
+    for (const auto& c : sources) {
+        RunHarness h;
+        RunContext run(h.p);
+        try {
+            ParseArgument(run, "-X", c.source);
+            ADD_FAILURE() << c.where;
+        } catch (const StampraError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Options, DatePartsAndLoggingSwitchesWithADashPass) {
+    for (const std::string arg : {"-hour=1", "-D=1/1/2000", "-t=10", "-sub=5"}) {
+        Parsed p({arg});
+        EXPECT_FALSE(p.run->changeList.empty()) << arg;
+    }
+    Parsed level({"-loglevel=Debug"});
+    EXPECT_EQ(level.run->settings.fileSpec, "-loglevel=Debug");
 }
 
 TEST(Options, QuietModeIsSaidOnceAndOnlyMessagesAfterItAreSilenced) {

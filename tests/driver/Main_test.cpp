@@ -99,13 +99,15 @@ TEST(RunSequence, QuestionMarkInTheFirstArgumentOnlyShowsUsage) {
         EXPECT_EQ(lines[0], kBanner);
         EXPECT_EQ(lines[2], "Synopsis:");
         EXPECT_EQ(lines.back(), "  -w        Display welcome/help screen");
-        EXPECT_EQ(lines.size(), 71u);
+        EXPECT_EQ(lines.size(), 74u);
         EXPECT_FALSE(h.Said("Processing subfolders"));
     }
+    // Later, -? is an unknown option like any other.
     RunHarness second;
-    EXPECT_EQ(second.Run({"-DIRFIX", "-?"}), 0);
+    EXPECT_EQ(second.Run({"-DIRFIX", "-?"}), 1);
     EXPECT_FALSE(second.Said("Synopsis:"));
-    EXPECT_EQ(second.processed, (Pairs{{"./", "-?"}}));
+    EXPECT_TRUE(second.Said("Unknown option -?"));
+    EXPECT_TRUE(second.processed.empty());
 }
 
 TEST(RunSequence, UsageShowsTheDateFormatOfTheEarlierSourcesAndNoBannerWhenQuiet) {
@@ -181,6 +183,69 @@ TEST(RunSequence, RedirectedInputListsSpecificationsInOrderAndReplacesTheCommand
     EXPECT_EQ(h.Run({"-DIRFIX", "ignored.txt"}), 0);
     EXPECT_EQ(h.processed, (Pairs{{"/a/", "*.txt"}, {"/b/", "*.*"}, {"./", "*.*"}, {"./", "name with blanks "}, {"./", "c"}}));
     EXPECT_TRUE(h.Said("Done"));
+}
+
+TEST(RunSequence, EmptyArgumentsAreNoneAndAfterDoubleDashEveryArgumentIsASpecification) {
+    const struct {
+        std::vector<std::string> args;
+        std::string defaults;
+        Pairs processed;
+    } cases[] = {
+        {{"-DIRFIX", "", "a.txt", ""}, "", {{"./", "a.txt"}}},
+        {{"", "-DIRFIX", ""}, "", {{"./", "*.*"}}},
+        {{"-DIRFIX", "--", "year=1999.jpg", "-x", "", "--", "-?"}, "", {{"./", "year=1999.jpg"}, {"./", "-x"}, {"./", "--"}, {"./", "-?"}}},
+        {{}, "-DIRFIX -- -R", {{"./", "-R"}}},
+    };
+    for (const auto& c : cases) {
+        RunHarness h;
+        h.p.memEnv.defaults = c.defaults;
+        EXPECT_EQ(h.Run(c.args), 0) << h.p.memConsole.consoleText;
+        EXPECT_EQ(h.processed, c.processed) << h.p.memConsole.consoleText;
+        EXPECT_FALSE(h.Said("Processing subfolders"));
+    }
+    RunHarness usage;
+    EXPECT_EQ(usage.Run({"", "-?"}), 0);
+    EXPECT_TRUE(usage.Said("Synopsis:"));
+}
+
+TEST(RunSequence, NulInTheDefaultsOrTheListIsRefusedNamingItsLineBeforeAnythingRuns) {
+    using namespace std::string_literals;
+    RunHarness defaults;
+    defaults.p.memEnv.defaults = "-R\n-P x\0y"s;
+    EXPECT_EQ(defaults.Run({"-DIRFIX"}), 1);
+    EXPECT_TRUE(defaults.Said("Line 2 of the default parameters holds a NUL character; remove it and run again. Nothing was changed."))
+        << defaults.p.memConsole.consoleText;
+    EXPECT_FALSE(defaults.Said("Processing subfolders"));
+    EXPECT_TRUE(defaults.processed.empty());
+
+    RunHarness list;
+    list.p.memConsole.redirected = true;
+    list.p.memConsole.stdinLines = {"a.txt", "sub\0junk/*.txt"s, "c"};
+    EXPECT_EQ(list.Run({"-DIRFIX"}), 1);
+    EXPECT_TRUE(list.Said("Line 2 of standard input holds a NUL character; remove it and run again. Nothing was changed."))
+        << list.p.memConsole.consoleText;
+    EXPECT_TRUE(list.processed.empty());
+    EXPECT_FALSE(list.Said("Done"));
+}
+
+TEST(RunSequence, DefaultParametersMayHoldOneOptionPerLineAfterAByteOrderMark) {
+    RunHarness h;
+    h.p.memEnv.defaults = "\xEF\xBB\xBF-P\r\n-R\n";
+    EXPECT_EQ(h.Run({}), 0);
+    EXPECT_TRUE(h.Said("** Preview mode **"));
+    EXPECT_TRUE(h.Said("Processing subfolders"));
+    EXPECT_TRUE(h.Said("Folder ./*.*"));
+}
+
+TEST(RunSequence, AListThatCannotBeReadEndsTheRunBeforeAnyOfItRuns) {
+    RunHarness h;
+    h.p.memConsole.redirected = true;
+    h.p.memConsole.stdinLines = {"a.txt"};
+    h.p.memConsole.stdinError = "Couldn't read the file specifications from standard input (I/O error 21)";
+    EXPECT_EQ(h.Run({"-DIRFIX"}), 1);
+    EXPECT_TRUE(h.Said("Couldn't read the file specifications from standard input (I/O error 21)"));
+    EXPECT_TRUE(h.processed.empty());
+    EXPECT_FALSE(h.Said("Done"));
 }
 
 TEST(RunSequence, RedirectedInputIsNotReadWhenNothingIsToChange) {

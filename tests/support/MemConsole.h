@@ -37,7 +37,9 @@ public:
     void flushStdout() override {
         if (!flushError.empty()) throw StampraError(std::exchange(flushError, std::string()));
     }
+    std::string stdinError;  // set: reading past the scripted lines fails with this message
     bool stdinLine(std::string& line) override {
+        if (stdinLines.empty() && !stdinError.empty()) throw StampraError(stdinError);
         if (stdinLines.empty()) return false;
         line = stdinLines.front();
         stdinLines.pop_front();

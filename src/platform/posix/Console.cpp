@@ -95,22 +95,27 @@ KeyPress ReadTerminalKey() {
 }
 
 // A closed standard descriptor would be taken by the next file opened; give it /dev/null.
-void KeepStandardDescriptorsOpen() {
+// Standard output gets it for reading only, so that a result written to it still fails
+// (EBADF) rather than vanishing. Returns whether standard output was closed.
+bool KeepStandardDescriptorsOpen() {
+    bool stdoutClosed = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (fd == STDOUT_FILENO) stdoutClosed = true;
+            const int null = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
             if (null >= 0 && null != fd) {
                 dup2(null, fd);
                 close(null);
             }
         }
     }
+    return stdoutClosed;
 }
 
 class PosixConsole final : public Console {
 public:
     PosixConsole() {
-        KeepStandardDescriptorsOpen();
+        stdoutClosed_ = KeepStandardDescriptorsOpen();
         // A closed pipe then fails the write with EPIPE instead of killing the process.
         signal(SIGPIPE, SIG_IGN);
         struct stat st {};
@@ -150,14 +155,19 @@ public:
         pendingError_ = 0;
         if (error == 0 && !out_.empty()) error = WriteAll(STDOUT_FILENO, out_);
         out_.clear();
-        if (error != 0) throw StampraError("I/O error " + std::to_string(error));
+        if (error == 0) return;
+        if (stdoutClosed_)
+            throw StampraError("I/O error " + std::to_string(error) +
+                               ": standard output is closed; redirect it to a file or to /dev/null");
+        throw StampraError("I/O error " + std::to_string(error));
     }
     bool stdinLine(std::string& line) override {
         return lines_.next(line, [](char* buffer, size_t size) -> size_t {
             while (true) {
                 const ssize_t n = read(STDIN_FILENO, buffer, size);
                 if (n < 0 && errno == EINTR) continue;
-                return n > 0 ? static_cast<size_t>(n) : 0;
+                if (n < 0) throw StampraError(StdinReadError(errno));
+                return static_cast<size_t>(n);
             }
         });
     }
@@ -178,7 +188,8 @@ private:
         return 0;
     }
 
-    bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false, consoleTerminal_ = false;
+    bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false, consoleTerminal_ = false,
+         stdoutClosed_ = false;
     int pendingError_ = 0;
     std::string out_;
     LineSplitter lines_;

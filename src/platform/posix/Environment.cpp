@@ -93,6 +93,19 @@ std::string OwnPath(const char* argv0) {
 
 class PosixEnvironment final : public Environment {
 public:
+    // The file of the default parameters; empty when no configuration folder is known.
+    static std::string DefaultParamsFile() {
+        std::string folder;
+        // Relative values are to be ignored, as the base-directory convention says.
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+            folder = xdg;
+        else if (std::string home = HomeFolder(); !home.empty())
+            folder = home + "/.config";
+        else
+            return {};
+        return folder + "/Vantorelle/Stampra/DefaultParams";
+    }
+
     PosixEnvironment(int argc, char** argv)
         : args_(argv, argv + argc), path_(OwnPath(argc > 0 ? argv[0] : nullptr)) {}
 
@@ -110,19 +123,18 @@ public:
     }
 
     std::string defaultParams() override {
-        std::string folder;
-        // Relative values are to be ignored, as the base-directory convention says.
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-            folder = xdg;
-        else if (std::string home = HomeFolder(); !home.empty())
-            folder = home + "/.config";
-        else
-            return {};
-        auto text = ReadRegularFile(folder + "/Vantorelle/Stampra/DefaultParams");
+        const std::string file = DefaultParamsFile();
+        if (file.empty()) return {};
+        auto text = ReadRegularFile(file);
         if (!text) return {};
         if (!text->empty() && text->back() == '\n') text->pop_back();
         if (!text->empty() && text->back() == '\r') text->pop_back();
         return *text;
+    }
+
+    std::string defaultParamsName() override {
+        const std::string file = DefaultParamsFile();
+        return file.empty() ? std::string("the default parameters") : "the default parameters file " + file;
     }
 
     std::optional<std::string> variable(const std::string& name) override {

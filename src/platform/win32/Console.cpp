@@ -29,7 +29,8 @@ public:
         : out_(StandardHandle(STD_OUTPUT_HANDLE, "Cannot get console output handle.")),
           err_(StandardHandle(STD_ERROR_HANDLE, "Cannot get console error handle.")),
           in_(StandardHandle(STD_INPUT_HANDLE, "Cannot get console input handle.")) {
-        redirected_ = GetFileType(in_) != FILE_TYPE_CHAR;
+        // No standard input at all (a process started without one) is no list either.
+        redirected_ = in_ != nullptr && GetFileType(in_) != FILE_TYPE_CHAR;
         // One key press at once, not echoed; Ctrl+C keeps ending the program.
         SetConsoleMode(in_, ENABLE_PROCESSED_INPUT);
         CONSOLE_SCREEN_BUFFER_INFO info;
@@ -101,7 +102,11 @@ public:
             left -= written;
         }
         out_buffer_.clear();
-        if (error != 0) throw StampraError("I/O error " + std::to_string(error));
+        if (error == 0) return;
+        if (out_ == nullptr)
+            throw StampraError("I/O error " + std::to_string(error) +
+                               ": standard output is closed; redirect it to a file or to NUL");
+        throw StampraError("I/O error " + std::to_string(error));
     }
 
     bool stdoutCarries(std::string_view text) override { return CodePageCarries(text, codePage_); }
@@ -110,7 +115,11 @@ public:
         std::string bytes;
         const bool got = lines_.next(bytes, [this](char* buffer, size_t size) -> size_t {
             DWORD n = 0;
-            return ReadFile(in_, buffer, static_cast<DWORD>(size), &n, nullptr) ? n : 0;
+            if (ReadFile(in_, buffer, static_cast<DWORD>(size), &n, nullptr)) return n;
+            // A pipe whose writer has finished ends the list; anything else is a failure.
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+            throw StampraError(StdinReadError(error));
         });
         if (got) line = FromCodePage(bytes, GetACP());
         return got;

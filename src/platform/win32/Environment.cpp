@@ -92,6 +92,10 @@ public:
         return result;
     }
 
+    std::string defaultParamsName() override {
+        return "the registry value HKEY_CURRENT_USER\\SOFTWARE\\Vantorelle\\Stampra\\DefaultParams";
+    }
+
     std::optional<std::string> variable(const std::string& name) override {
         auto value = WideVariable(Wide(name));
         if (!value) return std::nullopt;
