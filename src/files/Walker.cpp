@@ -50,6 +50,23 @@ public:
         separator_ = run.platform.env().pathRules().separator;
     }
 
+    // The one entry that a name without wildcards names, looked up by its path: no listing of
+    // its folder, and no other entry (a case variant) in its place.
+    void One(const std::string& folder) {
+        Level level;
+        level.folderLength = folder.size();
+        path_ = folder;
+        path_ += mask_;
+        uint32_t error = 0;
+        if (!run_.platform.files().lookUp(path_, entry_, error)) {
+            if (!s_.restoring) return;
+            run_.consoleWriteLine("Not restored: " + path_ + " - " + run_.platform.env().systemErrorText(error));
+            run_.failureReported = true;
+            return;
+        }
+        Step(level);
+    }
+
     void Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
         path_ = folder;
         FolderId topId;
@@ -123,30 +140,33 @@ private:
 
     // Pass 2: the entries that match the mask.
     void OwnEntries(Level& level) {
-        const FolderMode mode = s_.folderMode;
-        const bool report = mode == FolderMode::Report;
         auto e = run_.platform.files().enumerate(path_, mask_, EnumNeeds::Times);
         if (!e) return;
-        while (e->next(entry_)) {
-            if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) continue;
-            if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) continue;
-            const bool folder = entry_.isDirectory();
-            if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
-            if (entry_.attributes & kAttrVolumeLabel) continue;
-            path_.resize(level.folderLength);
-            path_ += entry_.name;
-            if (!report && !s_.quiet) run_.stdoutLine(path_);
-            if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) continue;
-            if (report) {
-                if (!report_) report_.emplace(run_);
-                report_->entry(path_, entry_);
-            } else if (mode == FolderMode::Normal) {
-                ChangeEntryDates(run_, path_, entry_);
-            }
-        }
+        while (e->next(entry_)) Step(level);
         path_.resize(level.folderLength);
         // A folder that stops listing midway would leave entries undone without a word.
         if (const uint32_t error = e->error(); error && error != level.listError) run_.reportError("FindNextFile", error);
+    }
+
+    // The step of the folder mode for entry_, one of the folder's entries.
+    void Step(Level& level) {
+        const FolderMode mode = s_.folderMode;
+        const bool report = mode == FolderMode::Report;
+        if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) return;
+        if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) return;
+        const bool folder = entry_.isDirectory();
+        if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
+        if (entry_.attributes & kAttrVolumeLabel) return;
+        path_.resize(level.folderLength);
+        path_ += entry_.name;
+        if (!report && !s_.quiet) run_.stdoutLine(path_);
+        if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) return;
+        if (report) {
+            if (!report_) report_.emplace(run_);
+            report_->entry(path_, entry_);
+        } else if (mode == FolderMode::Normal) {
+            ChangeEntryDates(run_, path_, entry_);
+        }
     }
 
     RunContext& run_;
@@ -163,6 +183,16 @@ private:
 
 void WalkFolder(RunContext& run, const std::string& folder, const std::string& mask, FILETIME& oldest,
                 FILETIME& newest) {
+    // Without -R, the modes that change or report entries one by one need nothing of the
+    // folder but the entry itself; the folder modes look at every sub-folder. A report's line
+    // names its entry exactly, wildcard characters included.
+    const FolderMode mode = run.settings.folderMode;
+    const bool plainName = !IsDotEntry(mask) && mask.find_first_of("*?") == std::string::npos;
+    if (run.settings.restoring ||
+        (!run.settings.recurse && plainName && (mode == FolderMode::Normal || mode == FolderMode::Report))) {
+        oldest = newest = FILETIME{};
+        return Walk(run, mask).One(folder);
+    }
     Walk(run, mask).Run(folder, oldest, newest);
 }
 

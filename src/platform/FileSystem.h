@@ -55,6 +55,11 @@ public:
     // Writes the attribute word of an entry (only the read-only bit matters on POSIX).
     virtual bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) = 0;
 
+    // The entry at path itself (a link is not followed), with its times; its name is the last
+    // part of path as given. false with the error code when it cannot be read (missing
+    // included). Unlike enumerate, no wildcard and no other letter case stands in for the name.
+    virtual bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) = 0;
+
     // Identity of a folder, following links. false when it cannot be had.
     virtual bool folderId(const std::string& path, FolderId& id) = 0;
 

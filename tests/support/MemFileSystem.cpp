@@ -267,6 +267,18 @@ bool MemFileSystem::folderId(const std::string& path, FolderId& id) {
     return true;
 }
 
+bool MemFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
+    const std::string p = Normalize(path);
+    log.push_back("lookUp " + p);
+    if (uint32_t code = fault ? fault("lookUp", p) : 0) return error = code, false;
+    Node* node = resolve(p, false);
+    if (!node) return error = kNotFound, false;
+    entry = node->record;
+    const size_t cut = path.find_last_of('/');
+    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    return true;
+}
+
 std::unique_ptr<ReadableFile> MemFileSystem::openRead(const std::string& path, uint32_t& error) {
     if (uint32_t code = fault ? fault("openRead", Normalize(path)) : 0) return error = code, nullptr;
     Node* node = resolve(path, true);

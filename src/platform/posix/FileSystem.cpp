@@ -41,8 +41,9 @@ struct timespec ToTimespec(FILETIME t) {
 
 const char* PathOrDot(const std::string& path) { return path.empty() ? "." : path.c_str(); }
 
-// Type, permission and (when asked) the times of one entry, not following a link.
-bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
+// Type, permission and (when asked) the times of one entry, not following a link for them.
+// A link's kind (folder or not) is that of its target when followTarget is set.
+bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry, bool followTarget = true) {
 #if defined(__linux__) && defined(STATX_BTIME)
     struct statx sx;
     const unsigned mask = times ? (STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_SIZE)
@@ -78,11 +79,25 @@ bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
         // A link is a reparse point; it is a folder when its target is one.
         entry.attributes |= kAttrReparsePoint;
         struct stat target;
-        if (::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) entry.attributes |= kAttrDirectory;
+        if (followTarget && ::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+            entry.attributes |= kAttrDirectory;
         return true;
     }
     if (S_ISDIR(mode)) entry.attributes |= kAttrDirectory;
     if (!(mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+    return true;
+}
+
+// The record of one entry but its name; knownFile: the folder said it is a plain file, and
+// nothing more is needed.
+bool Describe(int dirFd, const char* name, bool times, bool knownFile, bool followTarget, EntryRecord& entry) {
+    const char* base = std::strrchr(name, '/');
+    base = base ? base + 1 : name;
+    entry.attributes = base[0] == '.' ? kAttrHidden : 0;
+    entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
+    entry.size = 0;
+    if (!knownFile && !StatEntry(dirFd, name, times, entry, followTarget)) return false;
+    if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
     return true;
 }
 
@@ -119,20 +134,14 @@ public:
             if (!Read(name, type)) return false;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
-            entry.attributes = name[0] == '.' ? kAttrHidden : 0;
-            entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
-            entry.size = 0;
             // The folder pass needs no times: a plain file is known from the folder alone.
-            if (times_ || type != DT_REG) {
-                if (!StatEntry(fd_, name, times_, entry)) {
-                    if (errno == ENOENT) continue;  // gone since it was listed
-                    // A folder that can be listed but not searched: end the pass with the
-                    // reason rather than pass over every entry in silence.
-                    error_ = static_cast<uint32_t>(errno);
-                    return false;
-                }
+            if (!Describe(fd_, name, times_, type == DT_REG && !times_, true, entry)) {
+                if (errno == ENOENT) continue;  // gone since it was listed
+                // A folder that can be listed but not searched: end the pass with the
+                // reason rather than pass over every entry in silence.
+                error_ = static_cast<uint32_t>(errno);
+                return false;
             }
-            if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
             entry.name.assign(name);
             return true;
         }
@@ -272,6 +281,16 @@ public:
             error = static_cast<uint32_t>(errno);
             return false;
         }
+        return true;
+    }
+
+    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
+        if (!Describe(AT_FDCWD, PathOrDot(path), true, false, false, entry)) {
+            error = static_cast<uint32_t>(errno);
+            return false;
+        }
+        const size_t cut = path.find_last_of('/');
+        entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
         return true;
     }
 
