@@ -41,6 +41,28 @@ struct timespec ToTimespec(FILETIME t) {
 
 const char* PathOrDot(const std::string& path) { return path.empty() ? "." : path.c_str(); }
 
+// What a path leads to, following links. Following a link updates the link's own last access
+// time on most file systems: a looked-at link keeps the one it had (where it may be set).
+#ifdef __APPLE__
+const struct timespec& AccessTime(const struct stat& st) { return st.st_atimespec; }
+#else
+const struct timespec& AccessTime(const struct stat& st) { return st.st_atim; }
+#endif
+
+bool StatTarget(int dirFd, const char* name, struct stat& target) {
+    struct stat link;
+    if (::fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(link.st_mode)) return target = link, true;
+    if (::fstatat(dirFd, name, &target, 0) != 0) return false;
+    struct stat after;
+    if (::fstatat(dirFd, name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (AccessTime(after).tv_sec != AccessTime(link).tv_sec || AccessTime(after).tv_nsec != AccessTime(link).tv_nsec)) {
+        const struct timespec times[2] = {AccessTime(link), {0, UTIME_OMIT}};
+        ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
+    }
+    return true;
+}
+
 // Type, permission and (when asked) the times of one entry, not following a link for them.
 // A link's kind (folder or not) is that of its target when followTarget is set.
 bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry, bool followTarget = true) {
@@ -79,7 +101,7 @@ bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry, bool
         // A link is a reparse point; it is a folder when its target is one.
         entry.attributes |= kAttrReparsePoint;
         struct stat target;
-        if (followTarget && ::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+        if (followTarget && StatTarget(dirFd, name, target) && S_ISDIR(target.st_mode))
             entry.attributes |= kAttrDirectory;
         return true;
     }
@@ -185,6 +207,30 @@ private:
     size_t next_ = 0;
 };
 
+// A folder opened for reading. Reading it would set its last access time to now: where the
+// owner (or a privileged user) runs the program, it is read without, so that a walk that
+// changes nothing (-P, -REPORT) leaves every date as it was.
+int OpenFolderFd(const char* path) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#ifdef O_NOATIME
+    const int fd = ::open(path, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+#endif
+    return ::open(path, flags);
+}
+
+DIR* OpenFolder(const char* path) {
+    const int fd = OpenFolderFd(path);
+    if (fd < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return dir;
+}
+
 // An enumeration that could not start for a reason worth telling: no entries, only the error.
 class FailedEnumeration final : public DirEnumeration {
 public:
@@ -202,14 +248,14 @@ public:
                                               EnumNeeds needs) override {
         const bool times = needs == EnumNeeds::Times;
         if (times && listing_.complete && listing_.folder == folder) {
-            const int fd = ::open(PathOrDot(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = OpenFolderFd(PathOrDot(folder));
             Listing replay = std::move(listing_);
             Forget();
             if (fd < 0) return nullptr;
             return std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times);
         }
         Forget();
-        DIR* dir = ::opendir(PathOrDot(folder));
+        DIR* dir = OpenFolder(PathOrDot(folder));
         if (!dir) {
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
             if (errno == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
@@ -296,7 +342,9 @@ public:
 
     bool folderId(const std::string& path, FolderId& id) override {
         struct stat st;
-        if (::stat(PathOrDot(path), &st) != 0) return false;
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        if (!StatTarget(AT_FDCWD, PathOrDot(name), st)) return false;
         id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         return true;
     }
