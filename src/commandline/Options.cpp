@@ -35,6 +35,7 @@ void WriteReportHeader(RunContext& run) {
         run.stdoutLine("STAMPRA=-QUIET; export STAMPRA");
         run.stdoutLine("rc=0");
     } else {
+        run.platform.console().stdoutAsBatchFile();
         run.stdoutLine("@echo off");
         run.stdoutLine("rem Generating Stampra Report");
         run.stdoutLine("rem Save this batch file in the target folder and then run it");

@@ -99,7 +99,7 @@ TEST(RunSequence, QuestionMarkInTheFirstArgumentOnlyShowsUsage) {
         EXPECT_EQ(lines[0], kBanner);
         EXPECT_EQ(lines[2], "Synopsis:");
         EXPECT_EQ(lines.back(), "  -w        Display welcome/help screen");
-        EXPECT_EQ(lines.size(), 71u);
+        EXPECT_EQ(lines.size(), 76u);
         EXPECT_FALSE(h.Said("Processing subfolders"));
     }
     RunHarness second;

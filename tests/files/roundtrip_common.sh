@@ -39,13 +39,16 @@ set_dates() {
     done < "$1.list"
 }
 
-# Every entry's modified and last access time to the millisecond (FIELDS: %.3Y alone leaves
-# the last access time out), in table order; a missing entry shows as such.
+# Every entry's modified and last access time to the millisecond, in table order; a missing
+# entry shows as such. FIELDS (DIR_FIELDS for folders) other stat formats: "%.3Y" leaves the
+# last access time out.
 snapshot() {
     while IFS='|' read -r ename rest; do
         name=$(printf '%b' "$ename")
         if [ -L "$1/$name" ] || [ -e "$1/$name" ]; then  # -e would follow a link
-            printf '%s %s\n' "$(stat -c "${FIELDS:-%.3Y %.3X}" "$1/$name")" "$ename"
+            fields=${FIELDS:-%.3Y %.3X}
+            [ -L "$1/$name" ] || [ ! -d "$1/$name" ] || fields=${DIR_FIELDS:-$fields}
+            printf '%s %s\n' "$(stat -c "$fields" "$1/$name")" "$ename"
         else
             printf 'missing %s\n' "$ename"
         fi
