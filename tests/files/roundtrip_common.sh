@@ -5,6 +5,26 @@
 # name a line) is kept in $tree.list so that snapshots look at these entries only: listing a
 # folder would itself set its last access time.
 
+# The rows both round trips share: names a shell or cmd could misread, a read-only file,
+# Thumbs.db, and folders with their entries.
+shared_rows() {
+    cat <<'EOF'
+f|a.txt|2015-01-15 13:14:15.125|2015-02-01 10:00:00.500
+f|with blank.txt|2016-03-27 01:59:59.010|2016-03-27 03:00:00.020
+f|it's|2016-10-30 03:00:01.100|2017-01-01 00:00:00.000
+f|$(touch pwned1)|2017-06-30 23:59:59.500|2017-07-01 00:00:00.500
+f|back`touch pwned2`|2011-11-11 11:11:11.111|2012-12-12 12:12:12.121
+f|-leading|2009-09-09 09:09:09.009|2009-09-10 09:09:09.009
+f|100%|2008-08-08 08:08:08.008|2008-08-09 08:08:08.008
+f|Thumbs.db|2004-04-04 04:04:04.004|2004-04-05 04:04:04.004
+r|ro.txt|2003-03-03 03:03:03.003|2003-03-04 03:03:03.003
+d|year=2023|2001-01-01 01:01:01.001|2001-01-02 01:01:01.001
+f|year=2023/part.txt|2000-02-02 02:02:02.200|2000-02-03 02:02:02.200
+d|sub|1999-09-09 09:09:09.090|1999-09-10 09:09:09.090
+f|sub/in sub.txt|1998-08-08 08:08:08.080|1998-08-09 08:08:08.080
+EOF
+}
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # make_tree <tree> <table file>
