@@ -209,7 +209,9 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
         line += ' ';
         line += path;
         line += stdinRedirect_;
-        line += shellScript_ ? " || rc=1" : " || set STAMPRA_RC=1";
+        // cmd's "||" is not kept by every cmd (Wine's runs the right side always); "if
+        // errorlevel" asks the code itself.
+        line += shellScript_ ? " || rc=1" : " & if errorlevel 1 set STAMPRA_RC=1";
         run_.stdoutLine(line);
     }
 }

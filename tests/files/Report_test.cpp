@@ -204,7 +204,7 @@ TEST_F(ReportTest, PathTheCodePageCannotHoldIsLeftOut) {
     Walk();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "rem Left out: a path that the code page of the report cannot hold");
-    EXPECT_THAT(out[1], testing::EndsWith("\"./top/plain.txt\" <nul || set STAMPRA_RC=1"));
+    EXPECT_THAT(out[1], testing::EndsWith("\"./top/plain.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
     EXPECT_THAT(p.mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
     EXPECT_TRUE(run.failureReported);
 }
@@ -215,7 +215,7 @@ TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
     fs.addFile("top/50%off.txt", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
     EXPECT_THAT(out, ElementsAre("\"C:\\100%%\\stampra.exe\" -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 "
-                                 "-time=01:00:00 -msec=000 \"./top/50%%off.txt\" <nul || set STAMPRA_RC=1"));
+                                 "-time=01:00:00 -msec=000 \"./top/50%%off.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
 }
 
 TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
