@@ -183,9 +183,12 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     // A relative path starts with "./": no name (one with '=', one with a leading '-') can then
     // read as anything but a path.
     const PathRules& rules = run_.platform.env().pathRules();
-    const bool relative = rules.separators.find(entryPath[0]) == std::string::npos &&
-                          !(entryPath.size() > 1 && entryPath[1] == ':') &&
-                          !(entryPath[0] == '.' && entryPath.size() > 1 && rules.separators.find(entryPath[1]) != std::string::npos);
+    auto isSeparator = [&](size_t k) {
+        return k < entryPath.size() && rules.separators.find(entryPath[k]) != std::string::npos;
+    };
+    const bool drive = entryPath.size() > 1 && entryPath[1] == ':';
+    const bool dotFirst = entryPath[0] == '.' && isSeparator(1);
+    const bool relative = !isSeparator(0) && !drive && !dotFirst;
     const std::string path = quoted(relative ? std::string(".") + rules.separator + entryPath : entryPath);
     struct Field {
         int32_t bit;

@@ -59,12 +59,15 @@ public:
         path_ += mask_;
         uint32_t error = 0;
         if (!run_.platform.files().lookUp(path_, entry_, error)) {
-            if (!s_.restoring) return;
-            run_.consoleWriteLine("Not restored: " + path_ + " - " + run_.platform.env().systemErrorText(error));
-            run_.failureReported = true;
+            if (s_.restoring) NotRestored(run_.platform.env().systemErrorText(error));
             return;
         }
         Step(level);
+    }
+
+    void NotRestored(const std::string& reason) {
+        run_.consoleWriteLine("Not restored: " + path_ + " - " + reason);
+        run_.failureReported = true;
     }
 
     void Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
@@ -160,7 +163,11 @@ private:
         path_.resize(level.folderLength);
         path_ += entry_.name;
         if (!report && !s_.quiet) run_.stdoutLine(path_);
-        if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) return;
+        if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) {
+            // A report line that cannot do its job says so.
+            if (s_.restoring) NotRestored("read-only (add -READONLY to its line)");
+            return;
+        }
         if (report) {
             if (!report_) report_.emplace(run_);
             report_->entry(path_, entry_);

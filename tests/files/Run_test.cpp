@@ -89,10 +89,14 @@ TEST_F(RestoringLineTest, SetsExactlyItsOwnEntry) {
     EXPECT_THAT(con.stdoutLines, testing::IsEmpty());
 }
 
-// A line whose entry is gone says so and fails; a case variant does not stand in for it.
-TEST_F(RestoringLineTest, MissingEntrySaysSoAndFails) {
+// A line that cannot do its job says so and fails: its entry is gone (a case variant does not
+// stand in for it), or has become read-only since the report.
+TEST_F(RestoringLineTest, LineThatCannotDoItsJobSaysSoAndFails) {
     EXPECT_EQ(Line("top/B"), 1);
     EXPECT_THAT(con.consoleText, HasSubstr("Not restored: top/B - "));
+    fs.at("top/b").attributes |= kAttrReadOnly;
+    EXPECT_EQ(Line("top/b"), 1);
+    EXPECT_THAT(con.consoleText, HasSubstr("Not restored: top/b - read-only"));
     EXPECT_THAT(Written(), testing::IsEmpty());
 }
 
