@@ -15,6 +15,9 @@ namespace {
 struct SubFolder {
     std::string name;
     uint32_t attributes = 0;
+    // Its dates when pass 1 met it, before the walk listed it (which may set its last access
+    // date); zero where the enumeration gave none.
+    FILETIME creation, lastAccess, lastWrite;
 };
 
 // One folder on the path being walked. Its sub-folders are read in full by pass 1 before any
@@ -24,6 +27,7 @@ struct Level {
     size_t folderLength = 0;  // the walk's path string up to and including this folder's separator
     std::vector<SubFolder> subFolders;
     size_t nextSub = 0;
+    size_t matchFrom = 0;  // where pass 2 looks for the next sub-folder first (same order as pass 1)
     FILETIME oldest, newest;
     bool hasId = false;
     FolderId id;
@@ -116,7 +120,8 @@ private:
         if (auto e = run_.platform.files().enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
             while (e->next(entry_)) {
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
-                level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
+                level.subFolders.push_back({std::move(entry_.name), entry_.attributes, entry_.creationTime,
+                                            entry_.lastAccessTime, entry_.lastWriteTime});
             }
             level.listError = e->error();
             if (level.listError) run_.reportError("FindNextFile", level.listError);
@@ -151,6 +156,23 @@ private:
         if (const uint32_t error = e->error(); error && error != level.listError) run_.reportError("FindNextFile", error);
     }
 
+    // A sub-folder's dates as they were before the walk listed it: a report (or a change
+    // relative to its last access date) takes the dates it had, not the ones the walk gave it.
+    void TimesBeforeTheWalk(Level& level) {
+        const size_t n = level.subFolders.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (level.matchFrom + k) % n;
+            const SubFolder& sub = level.subFolders[i];
+            if (sub.name != entry_.name) continue;
+            level.matchFrom = i + 1;
+            if (sub.lastWrite.value == 0) return;
+            entry_.creationTime = sub.creation;
+            entry_.lastAccessTime = sub.lastAccess;
+            entry_.lastWriteTime = sub.lastWrite;
+            return;
+        }
+    }
+
     // The step of the folder mode for entry_, one of the folder's entries.
     void Step(Level& level) {
         const FolderMode mode = s_.folderMode;
@@ -158,6 +180,7 @@ private:
         if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) return;
         if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) return;
         const bool folder = entry_.isDirectory();
+        if (folder && (mode == FolderMode::Normal || report)) TimesBeforeTheWalk(level);
         if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
         if (entry_.attributes & kAttrVolumeLabel) return;
         path_.resize(level.folderLength);

@@ -13,7 +13,8 @@ namespace stampra {
 enum class OpenVariant { File, Folder, ReparseFile, ReparseFolder };
 
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
-// read-only, reparse point) are enough; Times: the three times and the size as well.
+// read-only, reparse point) are enough, and a folder's times where they come at no cost (zero
+// otherwise); Times: the three times and the size as well.
 enum class EnumNeeds { KindOnly, Times };
 
 class DirEnumeration {

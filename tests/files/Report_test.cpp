@@ -182,6 +182,19 @@ TEST_F(ReportTest, ShellScriptQuotesEveryPath) {
                                  prog + "'./top/new\nline'" + end, prog + "'./top/100%'" + end));
 }
 
+// The walk lists a sub-folder before the folder's own entries are reported: the report takes
+// the sub-folder's last access date from before that listing.
+TEST_F(ReportTest, FolderLastAccessDateFromBeforeTheWalkListedIt) {
+    fs.addFolder("top/sub").record.lastAccessTime = Utc(2001, 1, 1, 0, 0, 0);
+    fs.addFile("top/sub/f", Utc(2002, 1, 1, 0, 0, 0));
+    fs.listingSetsLastAccess = Utc(2026, 12, 12, 0, 0, 0);
+    run.settings.recurse = true;
+    run.settings.changeFields = kFieldLastAccess;
+    Walk();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_THAT(out[1], testing::HasSubstr("LASTACCESS= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00"));
+}
+
 // A line names its entry exactly (the restoring run looks it up by its path): a name with a
 // wildcard character is written like any other.
 TEST_F(ReportTest, NameWithAWildcardIsWrittenLikeAnyOther) {

@@ -14,9 +14,6 @@ work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 unset STAMPRA || true
 tree="$work/tree"
-# Listing a folder under Wine sets its last access time: folders are compared by their
-# modified time.
-DIR_FIELDS='%.3Y'
 
 # 02:30 occurs twice in Berlin on 30 October 2016 (00:30 and 01:30 UTC).
 { shared_rows; cat <<'EOF'; } > "$work/table"
@@ -51,11 +48,11 @@ check_same "$expected" "$(snapshot "$tree")" "plain"
 STAMPRA='-P -R -DATEFORMAT=Y/M/D' restore "option variable"
 [ "$rc" = 0 ] || fail "option variable: cmd ended with $rc: $(cat "$work/restore.out")"
 check_same "$expected" "$(snapshot "$tree")" "option variable"
-check_not_run "$work" "plain"
 
 rm "$tree/a.txt"
 expected=$(snapshot "$tree")
 restore "entry removed"
 [ "$rc" != 0 ] || fail "cmd ended with 0 although an entry is missing"
 check_same "$expected" "$(snapshot "$tree")" "entry removed"
+check_not_run "$work" "every run"
 echo "round trip ok"

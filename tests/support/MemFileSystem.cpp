@@ -39,7 +39,7 @@ public:
             if (endsAfter_ >= 0 && yielded_ >= endsAfter_) return error_ = 59, false;
             ++yielded_;
             entry = it->second.record;
-            if (!times_) {
+            if (!times_ && !entry.isDirectory()) {  // a folder's times come at no cost, as from the system
                 entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
                 entry.size = 0;
             }
@@ -220,6 +220,7 @@ std::unique_ptr<DirEnumeration> MemFileSystem::enumerate(const std::string& fold
     if (!node || !node->record.isDirectory()) return nullptr;
     auto ends = enumerationEndsAfter.find(Normalize(folder));
     const int endsAfter = ends == enumerationEndsAfter.end() ? -1 : ends->second;
+    if (listingSetsLastAccess.value) node->record.lastAccessTime = listingSetsLastAccess;
     return std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times, endsAfter);
 }
 

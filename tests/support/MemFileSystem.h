@@ -44,6 +44,8 @@ public:
     // Folder -> number of entries after which every enumeration of it fails with error 59.
     std::map<std::string, int> enumerationEndsAfter;
     bool creationSettable = true;
+    // Not 0: listing a folder sets its last access time to this, as many file systems do.
+    FILETIME listingSetsLastAccess{};
     // Any call ("enumerate", "setTimes", "setAttributes", "folderId", "lookUp", "openRead") fails with
     // the code this gives for it, unless 0.
     std::function<uint32_t(const std::string& call, const std::string& path)> fault;

@@ -156,8 +156,9 @@ public:
             if (!Read(name, type)) return false;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
-            // The folder pass needs no times: a plain file is known from the folder alone.
-            if (!Describe(fd_, name, times_, type == DT_REG && !times_, true, entry)) {
+            // The folder pass needs no times: a plain file is known from the folder alone. An
+            // entry that is looked at anyway comes with its times (the same call).
+            if (!Describe(fd_, name, true, type == DT_REG && !times_, true, entry)) {
                 if (errno == ENOENT) continue;  // gone since it was listed
                 // A folder that can be listed but not searched: end the pass with the
                 // reason rather than pass over every entry in silence.
