@@ -11,6 +11,8 @@ namespace stampra {
 void TChangeTo::create(RunContext& run, uint16_t newValue, bool quiet) {
     value = newValue;
     setConstraints();
+    // A report line may carry any year a file time holds; the narrower range is for typed dates.
+    if (run.settings.restoring && name == kYearName) max = 30827;
     checkValid();
     if (!quiet) run.stdoutLine("Setting " + name + "=" + std::to_string(value));
 }
@@ -38,6 +40,8 @@ void TChangeTo::setField(uint16_t& field, bool& hasChanged) const {
 bool FileTimeToLocalTime(RunContext& run, FILETIME time, SYSTEMTIME& local) {
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(time, utc)) return false;
+    // With -UTC the whole run's dates are UTC: a copied date stays in step with them.
+    if (run.settings.utcDates) return local = utc, true;
     uint32_t error = 0;
     SYSTEMTIME result;
     if (!run.platform.clock().utcToLocal(utc, result, error)) return false;

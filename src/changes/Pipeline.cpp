@@ -19,7 +19,9 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
     // When this fails the changes start from an all-zero date, which the conversion back
     // rejects unless a change sets the whole date.
     SYSTEMTIME local{};
-    if (!clock.utcToLocal(utc, local, error)) {
+    if (run.settings.utcDates) {
+        local = utc;
+    } else if (!clock.utcToLocal(utc, local, error)) {
         local = SYSTEMTIME{};
         run.reportError("SystemTimeToTzSpecificLocalTime", error);
     }
@@ -34,7 +36,9 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
     }
     if (!hasChanged) return;
 
-    if (!clock.localToUtc(local, utc, error)) {
+    if (run.settings.utcDates) {
+        utc = local;
+    } else if (!clock.localToUtc(local, utc, error)) {
         run.reportError("TzSpecificLocalTimeToSystemTime", error);
         return;
     }

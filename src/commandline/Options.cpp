@@ -34,12 +34,16 @@ void WriteReportHeader(RunContext& run) {
         run.stdoutLine("# Save this batch file in the target folder and then run it");
         run.stdoutLine("# The following line controls STAMPRA settings to be applied to all lines in this file");
         run.stdoutLine("STAMPRA=-QUIET; export STAMPRA");
+        run.stdoutLine("rc=0");
     } else {
+        run.platform.console().stdoutAsBatchFile();
         run.stdoutLine("@echo off");
         run.stdoutLine("rem Generating Stampra Report");
         run.stdoutLine("rem Save this batch file in the target folder and then run it");
         run.stdoutLine("rem The following line controls STAMPRA settings to be applied to all lines in this file");
         run.stdoutLine("set STAMPRA=-QUIET");
+        run.stdoutLine("setlocal");
+        run.stdoutLine("set STAMPRA_RC=0");
     }
 }
 
@@ -55,7 +59,7 @@ std::string ManualPath(RunContext& run) {
 enum class Opt {
     Confirm, Modified, LastAccess, Creation, Keyword, All, Quiet, DirOldest, DirNewest, Report,
     IgnoreFiles, IgnoreDirs, IgnoreHidden, DateFormat, DirFix, OnlyDirs, OnlyFiles, FileFix,
-    Preview, ReadOnly, Recurse, Welcome, Support, Manual, HomePage, MakerPage, Depth
+    Preview, ReadOnly, Recurse, Welcome, Support, Manual, HomePage, MakerPage, Depth, Utc, Restoring
 };
 
 struct Form {
@@ -96,6 +100,8 @@ constexpr Form kForms[] = {
     {"-STAMPRA", Opt::HomePage},
     {"-LUMIVAR", Opt::MakerPage},
     {"-DEPTH=", Opt::Depth, true},
+    {"-UTC", Opt::Utc},
+    {kRestoringSwitch, Opt::Restoring},
 };
 
 // The value of an -IGNORE= or -IGNOREDIR= argument, in the argument's own letter case.
@@ -133,6 +139,9 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
         case Opt::IgnoreDirs: Ignore(run, argument, true); break;
         case Opt::DateFormat: SetDateFormat(run, FirstChars(upper.substr(12), kMaxValueChars)); break;
         case Opt::Depth: break;
+        case Opt::Utc: s.utcDates = true; Say(run, "Dates and times in UTC"); break;
+        case Opt::Restoring:
+            throw StampraError(std::string(kRestoringSwitch) + " works only as the first argument");
         case Opt::IgnoreHidden: s.ignoreHidden = true; Say(run, "Ignoring hidden files"); break;
         case Opt::DirFix: SetFolderMode(run, FolderMode::DirFix, "Setting DIR creation date to oldest file, modify to newest file"); break;
         case Opt::OnlyDirs: s.onlyDirs = true; Say(run, "Only processing DIRS"); break;

@@ -6,6 +6,10 @@
 
 namespace stampra {
 
+// As the first argument: the run is a line of a date report (no default parameters, no option
+// variable, no ignore list, quiet, the last argument its path).
+inline constexpr const char* kRestoringSwitch = "-RESTORING";
+
 enum class ArgSource { DefaultParams, OptionVariable, CommandLine };
 
 // Sets a run setting, names the file specification or hands a date part on. May write

@@ -25,6 +25,8 @@ struct RunSettings {
     bool onlyFiles = false;
     bool onlyDirs = false;
     bool ignoreHidden = false;
+    bool restoring = false;  // a line of a date report: no default parameters, exact paths, quiet
+    bool utcDates = false;   // date parts name UTC, not local time
     std::vector<std::string> ignoreFiles{"THUMBS.DB", "DESKTOP.INI"};
     bool ignoreFilesReplaced = false;  // the first -IGNORE= replaces the two default names
     std::vector<std::string> ignoreDirs;

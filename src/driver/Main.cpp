@@ -6,6 +6,7 @@
 #include "commandline/Text.h"
 #include "driver/Error.h"
 #include "driver/WinErrTrap.h"
+#include "files/Report.h"
 #include "files/Walker.h"
 
 namespace stampra {
@@ -82,14 +83,27 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     }
     s.fileSpec = env.pathRules().defaultFileSpec;
 
-    ParseAll(run, DefaultParamsArguments(env), ArgSource::DefaultParams);
-    if (auto value = env.optionVariable(); value && !value->empty())
-        ParseAll(run, SplitParams(*value), ArgSource::OptionVariable);
-
     std::vector<std::string> args = CommandLineArguments(env);
     if (!args.empty()) args.erase(args.begin());
     // An empty argument (an unset shell variable) names nothing, not the current folder.
     std::erase(args, std::string());
+
+    // A line of a date report restores exactly what it recorded: the defaults of whoever runs
+    // it do not apply, and its last argument is its path, whatever that path looks like.
+    std::string restoringPath;
+    if (!args.empty() && UpperCase(args[0]) == kRestoringSwitch) {
+        s.restoring = true;
+        s.quiet = true;
+        s.ignoreFiles.clear();
+        args.erase(args.begin());
+        if (args.empty()) throw StampraError(std::string(kRestoringSwitch) + " needs a path as its last argument");
+        restoringPath = args.back();
+        args.pop_back();
+    } else {
+        ParseAll(run, DefaultParamsArguments(env), ArgSource::DefaultParams);
+        if (auto value = env.optionVariable(); value && !value->empty())
+            ParseAll(run, SplitParams(*value), ArgSource::OptionVariable);
+    }
 
     if (!args.empty() && args[0] == "--version") {
         run.stdoutLine(BannerLine(versionText));
@@ -104,9 +118,11 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
         return 0;
     }
     ParseAll(run, args, ArgSource::CommandLine);
+    if (s.restoring) NameFileSpec(run, restoringPath, ArgSource::CommandLine);
 
     if (s.changeFields == 0) s.changeFields = kFieldModified;
     RunFileSpecs(run, processor);
+    if (s.folderMode == FolderMode::Report) WriteReportEnd(run);
     // A result that cannot be written is a failure; "Done" would claim otherwise.
     FlushStdout(run);
     if (!s.quiet) run.consoleWriteLine("Done");
@@ -148,7 +164,7 @@ void RunFileSpecs(RunContext& run, const FileSpecProcessor& processor) {
         process(run, split.folder, split.mask);
     };
     Console& console = run.platform.console();
-    if (console.inputRedirected()) {
+    if (console.inputRedirected() && !s.restoring) {
         for (const auto& spec : StdinFileSpecs(console)) processOne(spec);
     } else {
         for (const auto& spec : specs) processOne(spec);

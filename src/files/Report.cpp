@@ -1,6 +1,7 @@
 #include "files/Report.h"
 
 #include "changes/TimeConvert.h"
+#include "commandline/Options.h"
 
 namespace stampra {
 namespace {
@@ -90,21 +91,14 @@ DateReport::DateReport(RunContext& run) : run_(run) {
         order_ += fields_[k] == 'D' ? "DD" : fields_[k] == 'M' ? "MM" : "YYYY";
     }
     order_ += " -date=";
+    creationSettable_ = run.platform.files().canSetCreationTime();
+    if (!creationSettable_ && (run.settings.changeFields & kFieldCreation))
+        run.consoleWriteLine("Creation dates are left out of the report: this system cannot set them");
 }
 
-// The restoring run takes a path's name as a mask. Where names may hold '*' or '?' (not on
-// Windows), such a name must match only itself, or its line would set other entries' dates.
-bool DateReport::RestoresOnlyItself(const std::string& entryPath, const std::string& name) {
-    if (name.find_first_of("*?") == std::string::npos) return true;
-    const std::string folder = entryPath.substr(0, entryPath.size() - name.size());
-    int matches = 0;
-    if (auto e = run_.platform.files().enumerate(folder, name, EnumNeeds::KindOnly)) {
-        EntryRecord other;
-        while (matches < 2 && e->next(other)) {
-            if (other.name != "." && other.name != "..") ++matches;
-        }
-    }
-    return matches == 1;
+void WriteReportEnd(RunContext& run) {
+    // The script's exit code says whether every line did its job.
+    run.stdoutLine(run.platform.env().pathRules().shellScriptReport ? "exit $rc" : "exit /b %STAMPRA_RC%");
 }
 
 void DateReport::leaveOut(const std::string& entryPath, const char* comment, const char* reason) {
@@ -147,21 +141,30 @@ std::string DateReport::date(FILETIME time) {
         run_.reportError("SystemTimeToTzSpecificLocalTime", error);
         return {};
     }
-    std::string text = order_;
+    // A local time that reads back as another instant (the repeated hour when daylight saving
+    // ends) is written in UTC instead, so that the line names the very instant.
+    SYSTEMTIME back;
+    const bool exact = run_.platform.clock().localToUtc(local, back, error) && back.wYear == utc.wYear &&
+                       back.wMonth == utc.wMonth && back.wDay == utc.wDay && back.wHour == utc.wHour &&
+                       back.wMinute == utc.wMinute && back.wSecond == utc.wSecond;
+    const SYSTEMTIME& t = exact ? local : utc;
+    std::string text = exact ? order_ : "-UTC " + order_;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) text += separators_[k - 1];
         switch (fields_[k]) {
-            case 'D': AppendDigits(text, local.wDay, 2); break;
-            case 'M': AppendDigits(text, local.wMonth, 2); break;
-            default: AppendDigits(text, local.wYear, 4); break;
+            case 'D': AppendDigits(text, t.wDay, 2); break;
+            case 'M': AppendDigits(text, t.wMonth, 2); break;
+            default: AppendDigits(text, t.wYear, t.wYear > 9999 ? 5 : 4); break;
         }
     }
     text += " -time=";
-    AppendDigits(text, local.wHour, 2);
+    AppendDigits(text, t.wHour, 2);
     text += timeSeparator_;
-    AppendDigits(text, local.wMinute, 2);
+    AppendDigits(text, t.wMinute, 2);
     text += timeSeparator_;
-    AppendDigits(text, local.wSecond, 2);
+    AppendDigits(text, t.wSecond, 2);
+    text += " -msec=";
+    AppendDigits(text, t.wMilliseconds, 3);
     return text;
 }
 
@@ -169,11 +172,6 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const RunSettings& s = run_.settings;
     const bool folder = record.isDirectory();
     if (s.onlyFiles != s.onlyDirs && (folder ? s.onlyFiles : s.onlyDirs)) return;
-    if (!RestoresOnlyItself(entryPath, record.name)) {
-        leaveOut(entryPath, "a name with a wildcard that matches other names as well",
-                 "its name holds a wildcard and matches other names as well");
-        return;
-    }
     // A character that standard output's code page lacks would come out as '?', a wildcard
     // that the restoring run would apply to other entries.
     if (!run_.platform.console().stdoutCarries(entryPath + program_)) {
@@ -182,7 +180,16 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
         return;
     }
 
-    const std::string path = quoted(entryPath);
+    // A relative path starts with "./": no name (one with '=', one with a leading '-') can then
+    // read as anything but a path.
+    const PathRules& rules = run_.platform.env().pathRules();
+    auto isSeparator = [&](size_t k) {
+        return k < entryPath.size() && rules.separators.find(entryPath[k]) != std::string::npos;
+    };
+    const bool drive = entryPath.size() > 1 && entryPath[1] == ':';
+    const bool dotFirst = entryPath[0] == '.' && isSeparator(1);
+    const bool relative = !isSeparator(0) && !drive && !dotFirst;
+    const std::string path = quoted(relative ? std::string(".") + rules.separator + entryPath : entryPath);
     struct Field {
         int32_t bit;
         const char* keyword;
@@ -195,14 +202,19 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const bool readOnlyFile = !folder && (record.attributes & kAttrReadOnly);
     std::string line;
     for (const Field& f : fields) {
-        if (!(s.changeFields & f.bit)) continue;
+        if (!(s.changeFields & f.bit) || (f.bit == kFieldCreation && !creationSettable_)) continue;
         line = program_;
+        line += ' ';
+        line += kRestoringSwitch;
         line += f.keyword;
         if (readOnlyFile) line += "-READONLY ";
         line += date(f.time);
         line += ' ';
         line += path;
         line += stdinRedirect_;
+        // cmd's "||" is not kept by every cmd (Wine's runs the right side always); "if
+        // errorlevel" asks the code itself.
+        line += shellScript_ ? " || rc=1" : " & if errorlevel 1 set STAMPRA_RC=1";
         run_.stdoutLine(line);
     }
 }

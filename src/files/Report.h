@@ -16,17 +16,18 @@ public:
     // The report lines of one entry, one per selected date field.
     void entry(const std::string& entryPath, const EntryRecord& record);
 
-    // "-DATEFORMAT=<order> -date=<date> -time=<time>" for a UTC file time, written as the
-    // local time of that date; empty after a failed conversion (reported).
+    // "-DATEFORMAT=<order> -date=<date> -time=<time> -msec=<ms>" for a UTC file time, written
+    // as the local time of that date, or after "-UTC " in UTC where that local time occurs
+    // twice; empty after a failed conversion (reported).
     std::string date(FILETIME time);
 
 private:
     std::string quoted(const std::string& text) const;
     void leaveOut(const std::string& entryPath, const char* comment, const char* reason);
-    bool RestoresOnlyItself(const std::string& entryPath, const std::string& name);
 
     RunContext& run_;
     bool shellScript_;
+    bool creationSettable_;
     std::string program_;     // quoted
     std::string stdinRedirect_;  // ends every line
     std::string order_;       // "-DATEFORMAT=DD/MM/YYYY -date="
@@ -34,6 +35,9 @@ private:
     std::string separators_[2];
     std::string timeSeparator_;
 };
+
+// The report's last line: the script ends with a failure when any line failed.
+void WriteReportEnd(RunContext& run);
 
 inline std::string FormatReportDate(RunContext& run, FILETIME time) { return DateReport(run).date(time); }
 

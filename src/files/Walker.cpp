@@ -16,6 +16,9 @@ namespace {
 struct SubFolder {
     std::string name;
     uint32_t attributes = 0;
+    // Its dates when pass 1 met it, before the walk listed it (which may set its last access
+    // date); zero where the enumeration gave none.
+    FILETIME creation, lastAccess, lastWrite;
 };
 
 // One folder on the path being walked. Its sub-folders are read in full by pass 1 before any
@@ -25,6 +28,7 @@ struct Level {
     size_t folderLength = 0;  // the walk's path string up to and including this folder's separator
     std::vector<SubFolder> subFolders;
     size_t nextSub = 0;
+    size_t matchFrom = 0;  // where pass 2 looks for the next sub-folder first (same order as pass 1)
     FILETIME oldest, newest;
     bool hasId = false;
     FolderId id;
@@ -54,6 +58,37 @@ public:
         if (!run.walkedFolders) run.walkedFolders = std::make_unique<WalkedFolders>();
         walked_ = run.walkedFolders.get();
         maskIndex_ = MaskIndex(mask);
+    }
+
+    // The one entry that a name without wildcards names, looked up by its path: no listing of
+    // its folder, and no other entry (a case variant) in its place. false when an earlier
+    // specification of this run took it already.
+    bool One(const std::string& folder) {
+        Level level;
+        level.folderLength = folder.size();
+        path_ = folder;
+        // A restoring line is a run of its own: nothing earlier can have taken its entry.
+        if (!s_.restoring && files_.folderId(path_, level.id)) {
+            level.hasId = true;
+            if (Earlier(level.id)) return false;
+            if (const auto it = walked_->folders.find(level.id); it != walked_->folders.end())
+                for (const auto& w : it->second) level.earlierMasks.push_back(w.mask);
+            if (!level.earlierMasks.empty() && TakenBefore(level, mask_)) return false;
+            walked_->folders[level.id].push_back({maskIndex_, FILETIME{}, FILETIME{}});
+        }
+        path_ += mask_;
+        uint32_t error = 0;
+        if (!files_.lookUp(path_, entry_, error)) {
+            if (s_.restoring) NotRestored(run_.platform.env().systemErrorText(error));
+            return true;
+        }
+        Step(level);
+        return true;
+    }
+
+    void NotRestored(const std::string& reason) {
+        run_.consoleWriteLine("Not restored: " + path_ + " - " + reason);
+        run_.failureReported = true;
     }
 
     bool Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
@@ -165,7 +200,8 @@ private:
         if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
             while (e->next(entry_)) {
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
-                level.subFolders.push_back({std::move(entry_.name), entry_.attributes});
+                level.subFolders.push_back({std::move(entry_.name), entry_.attributes, entry_.creationTime,
+                                            entry_.lastAccessTime, entry_.lastWriteTime});
             }
             level.listError = e->error();
             if (level.listError) run_.reportError("FindNextFile", level.listError, path_);
@@ -197,32 +233,57 @@ private:
 
     // Pass 2: the entries that match the mask.
     void OwnEntries(Level& level) {
-        const FolderMode mode = s_.folderMode;
-        const bool report = mode == FolderMode::Report;
         auto e = files_.enumerate(path_, mask_, EnumNeeds::Times);
         if (!e) return;
-        while (e->next(entry_)) {
-            if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) continue;
-            if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) continue;
-            const bool folder = entry_.isDirectory();
-            if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
-            if (entry_.attributes & kAttrVolumeLabel) continue;
-            if (!level.earlierMasks.empty() && TakenBefore(level, entry_.name)) continue;
-            path_.resize(level.folderLength);
-            path_ += entry_.name;
-            if (!report && !s_.quiet) run_.stdoutLine(path_);
-            if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) continue;
-            if (report) {
-                if (!report_) report_.emplace(run_);
-                report_->entry(path_, entry_);
-            } else if (mode == FolderMode::Normal) {
-                ChangeEntryDates(run_, path_, entry_);
-            }
-        }
+        while (e->next(entry_)) Step(level);
         path_.resize(level.folderLength);
         // A folder that stops listing midway would leave entries undone without a word.
         if (const uint32_t error = e->error(); error && error != level.listError)
             run_.reportError("FindNextFile", error, path_);
+    }
+
+    // A sub-folder's dates as they were before the walk listed it: a report (or a change
+    // relative to its last access date) takes the dates it had, not the ones the walk gave it.
+    void TimesBeforeTheWalk(Level& level) {
+        const size_t n = level.subFolders.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (level.matchFrom + k) % n;
+            const SubFolder& sub = level.subFolders[i];
+            if (sub.name != entry_.name) continue;
+            level.matchFrom = i + 1;
+            if (sub.lastWrite.value == 0) return;
+            entry_.creationTime = sub.creation;
+            entry_.lastAccessTime = sub.lastAccess;
+            entry_.lastWriteTime = sub.lastWrite;
+            return;
+        }
+    }
+
+    // The step of the folder mode for entry_, one of the folder's entries.
+    void Step(Level& level) {
+        const FolderMode mode = s_.folderMode;
+        const bool report = mode == FolderMode::Report;
+        if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) return;
+        if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) return;
+        const bool folder = entry_.isDirectory();
+        if (folder && (mode == FolderMode::Normal || report)) TimesBeforeTheWalk(level);
+        if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
+        if (entry_.attributes & kAttrVolumeLabel) return;
+        if (!level.earlierMasks.empty() && TakenBefore(level, entry_.name)) return;
+        path_.resize(level.folderLength);
+        path_ += entry_.name;
+        if (!report && !s_.quiet) run_.stdoutLine(path_);
+        if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) {
+            // A report line that cannot do its job says so.
+            if (s_.restoring) NotRestored("read-only (add -READONLY to its line)");
+            return;
+        }
+        if (report) {
+            if (!report_) report_.emplace(run_);
+            report_->entry(path_, entry_);
+        } else if (mode == FolderMode::Normal) {
+            ChangeEntryDates(run_, path_, entry_);
+        }
     }
 
     RunContext& run_;
@@ -243,6 +304,16 @@ private:
 
 bool WalkFolder(RunContext& run, const std::string& folder, const std::string& mask, FILETIME& oldest,
                 FILETIME& newest) {
+    // Without -R, the modes that change or report entries one by one need nothing of the
+    // folder but the entry itself; the folder modes look at every sub-folder. A report's line
+    // names its entry exactly, wildcard characters included.
+    const FolderMode mode = run.settings.folderMode;
+    const bool plainName = !IsDotEntry(mask) && mask.find_first_of("*?") == std::string::npos;
+    if (run.settings.restoring ||
+        (!run.settings.recurse && plainName && (mode == FolderMode::Normal || mode == FolderMode::Report))) {
+        oldest = newest = FILETIME{};
+        return Walk(run, mask).One(folder);
+    }
     return Walk(run, mask).Run(folder, oldest, newest);
 }
 

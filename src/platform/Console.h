@@ -32,6 +32,9 @@ public:
     // A failed write throws StampraError("I/O error <code>").
     virtual void stdoutLine(std::string_view line) = 0;
     virtual void flushStdout() = 0;
+    // From here on standard output is a batch file: written in the code page that cmd reads
+    // batch files in, which may differ from the one for other results.
+    virtual void stdoutAsBatchFile() {}
     // Whether standard output can carry the text unchanged (a code page may lack characters).
     virtual bool stdoutCarries(std::string_view text) { (void)text; return true; }
     // One line from standard input without its line end; false at the end of input. A read

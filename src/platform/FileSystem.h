@@ -25,7 +25,8 @@ inline constexpr uint32_t kErrorTimeNotKept = 0x20000001;
 inline constexpr uint32_t kErrorFolderReplaced = 0x20000002;
 
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
-// read-only, reparse point) are enough; Times: the three times and the size as well.
+// read-only, reparse point) are enough, and a folder's times where they come at no cost (zero
+// otherwise); Times: the three times and the size as well.
 enum class EnumNeeds { KindOnly, Times };
 
 class DirEnumeration {
@@ -67,6 +68,11 @@ public:
 
     // Writes the attribute word of an entry (only the read-only bit matters on POSIX).
     virtual bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) = 0;
+
+    // The entry at path itself (a link is not followed), with its times; its name is the last
+    // part of path as given. false with the error code when it cannot be read (missing
+    // included). Unlike enumerate, no wildcard and no other letter case stands in for the name.
+    virtual bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) = 0;
 
     // Identity of a folder, following links. false when it cannot be had.
     virtual bool folderId(const std::string& path, FolderId& id) = 0;

@@ -75,6 +75,7 @@ public:
         return false;
     }
     bool folderId(const std::string&, FolderId&) override { return false; }
+    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
     std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t& e) override {
         e = 2;
         return nullptr;

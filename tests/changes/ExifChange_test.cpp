@@ -32,6 +32,7 @@ public:
     bool canSetCreationTime() override { return true; }
     bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 5; return false; }
     bool folderId(const std::string&, FolderId&) override { return false; }
+    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
 
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
         ++opens;

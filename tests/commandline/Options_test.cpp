@@ -222,14 +222,15 @@ TEST(Options, ReportHeaderIsWrittenEachTimeWhateverQuietSays) {
     ParseArgument(run, "-REPORT", ArgSource::CommandLine);
     const std::vector<std::string> batHeader = {
         "@echo off", "rem Generating Stampra Report", "rem Save this batch file in the target folder and then run it",
-        "rem The following line controls STAMPRA settings to be applied to all lines in this file", "set STAMPRA=-QUIET"};
+        "rem The following line controls STAMPRA settings to be applied to all lines in this file", "set STAMPRA=-QUIET",
+        "setlocal", "set STAMPRA_RC=0"};
     EXPECT_EQ(h.p.memConsole.stdoutLines, batHeader);
     EXPECT_EQ(h.p.memConsole.consoleText, "Quiet mode\n");
 
     const std::vector<std::string> shHeader = {
         "#!/bin/sh", "# Generating Stampra Report", "# Save this batch file in the target folder and then run it",
         "# The following line controls STAMPRA settings to be applied to all lines in this file",
-        "STAMPRA=-QUIET; export STAMPRA"};
+        "STAMPRA=-QUIET; export STAMPRA", "rc=0"};
     std::vector<std::string> twice = shHeader;
     twice.insert(twice.end(), shHeader.begin(), shHeader.end());
     EXPECT_EQ(sh.h.p.memConsole.stdoutLines, twice);

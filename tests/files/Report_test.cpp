@@ -45,7 +45,22 @@ public:
                        u.wMilliseconds};
         return true;
     }
-    bool localToUtc(const SYSTEMTIME&, SYSTEMTIME&, uint32_t&) override { return false; }
+    // The earlier of the instants that read as this local time, as the real clock does.
+    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& error) override {
+        for (int offset : {2, 1}) {
+            const sys_seconds t = sys_days{year{l.wYear} / month{l.wMonth} / day{l.wDay}} + hours{l.wHour - offset} +
+                                  minutes{l.wMinute} + seconds{l.wSecond};
+            const year_month_day ymd{floor<days>(t)};
+            const hh_mm_ss hms{t - floor<days>(t)};
+            SYSTEMTIME candidate{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())),
+                                 0, static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
+                                 static_cast<uint16_t>(hms.minutes().count()),
+                                 static_cast<uint16_t>(hms.seconds().count()), l.wMilliseconds};
+            SYSTEMTIME back;
+            if (utcToLocal(candidate, back, error) && back.wHour == l.wHour && back.wDay == l.wDay) return u = candidate, true;
+        }
+        return false;
+    }
     bool fileTimeToLocalFileTime(FILETIME, FILETIME&, uint32_t&) override { return false; }
     std::string shortDateFormat() override { return pattern; }
     std::string dateSeparator() override { return dateSep; }
@@ -84,16 +99,23 @@ protected:
 };
 
 TEST_F(ReportTest, EachDateIsWrittenWithTheZoneRuleOfItsOwnDate) {
-    fs.addFile("top/winter.txt", Utc(2015, 12, 25, 12, 14, 15));
+    fs.addFile("top/winter.txt", FILETIME{Utc(2015, 12, 25, 12, 14, 15).value + 2500000});
     fs.addFile("top/summer.txt", Utc(2015, 7, 1, 22, 30, 59));
     fs.addFile("top/before-change.txt", Utc(2016, 3, 27, 0, 59, 59));
     fs.addFile("top/after-change.txt", Utc(2016, 3, 27, 1, 0, 0));
+    // 02:30 occurs twice on 30 October 2016: the second time is written in UTC.
+    fs.addFile("top/first-0230.txt", Utc(2016, 10, 30, 0, 30, 0));
+    fs.addFile("top/second-0230.txt", Utc(2016, 10, 30, 1, 30, 0));
     Walk();
-    const std::string prog = "'/opt/stampra/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY ";
-    EXPECT_THAT(out, ElementsAre(prog + "-date=25.12.2015 -time=13:14:15 'top/winter.txt' </dev/null",
-                                 prog + "-date=02.07.2015 -time=00:30:59 'top/summer.txt' </dev/null",
-                                 prog + "-date=27.03.2016 -time=01:59:59 'top/before-change.txt' </dev/null",
-                                 prog + "-date=27.03.2016 -time=03:00:00 'top/after-change.txt' </dev/null"));
+    const std::string prog = "'/opt/stampra/stampra' -RESTORING MODIFIED= ";
+    const std::string order = "-DATEFORMAT=DD.MM.YYYY ";
+    const std::string end = " </dev/null || rc=1";
+    EXPECT_THAT(out, ElementsAre(prog + order + "-date=25.12.2015 -time=13:14:15 -msec=250 './top/winter.txt'" + end,
+                                 prog + order + "-date=02.07.2015 -time=00:30:59 -msec=000 './top/summer.txt'" + end,
+                                 prog + order + "-date=27.03.2016 -time=01:59:59 -msec=000 './top/before-change.txt'" + end,
+                                 prog + order + "-date=27.03.2016 -time=03:00:00 -msec=000 './top/after-change.txt'" + end,
+                                 prog + order + "-date=30.10.2016 -time=02:30:00 -msec=000 './top/first-0230.txt'" + end,
+                                 prog + "-UTC " + order + "-date=30.10.2016 -time=01:30:00 -msec=000 './top/second-0230.txt'" + end));
 }
 
 TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
@@ -116,7 +138,7 @@ TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
     for (const Case& c : cases) {
         run.settings.shortDateFormat = c.pattern;
         p.berlin.dateSep = c.dateSep;
-        EXPECT_EQ(FormatReportDate(run, Utc(2009, 3, 5, 11, 0, 0)), std::string(c.expected) + " -time=12:00:00")
+        EXPECT_EQ(FormatReportDate(run, Utc(2009, 3, 5, 11, 0, 0)), std::string(c.expected) + " -time=12:00:00 -msec=000")
             << c.pattern;
     }
 }
@@ -133,7 +155,7 @@ TEST_F(ReportTest, FieldsInOrderAndFolderEntriesFilteredByOnlyFilesOrOnlyDirs) {
     EXPECT_THAT(out[0], testing::HasSubstr("MODIFIED= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2001"));
     EXPECT_THAT(out[1], testing::HasSubstr("CREATION= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2002"));
     EXPECT_THAT(out[2], testing::HasSubstr("LASTACCESS= -READONLY -DATEFORMAT=DD.MM.YYYY -date=01.01.2003"));
-    EXPECT_THAT(out[3], testing::EndsWith("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00 'top/d' </dev/null"));
+    EXPECT_THAT(out[3], testing::EndsWith("MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00 -msec=000 './top/d' </dev/null || rc=1"));
 
     struct Case {
         bool onlyFiles, onlyDirs;
@@ -153,27 +175,37 @@ TEST_F(ReportTest, ShellScriptQuotesEveryPath) {
     for (const char* name : {"$(touch pwned)", "back`tick`", "dq\"uote", "it's", "new\nline", "100%"})
         fs.addFile(std::string("top/") + name, Utc(2020, 1, 1, 0, 0, 0));
     Walk();
-    const std::string prog = "'/opt/it'\\''s/stampra' MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 -time=01:00:00 ";
-    const std::string end = " </dev/null";
-    EXPECT_THAT(out, ElementsAre(prog + "'top/$(touch pwned)'" + end, prog + "'top/back`tick`'" + end,
-                                 prog + "'top/dq\"uote'" + end, prog + "'top/it'\\''s'" + end,
-                                 prog + "'top/new\nline'" + end, prog + "'top/100%'" + end));
+    const std::string prog =
+        "'/opt/it'\\''s/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 -time=01:00:00 -msec=000 ";
+    const std::string end = " </dev/null || rc=1";
+    EXPECT_THAT(out, ElementsAre(prog + "'./top/$(touch pwned)'" + end, prog + "'./top/back`tick`'" + end,
+                                 prog + "'./top/dq\"uote'" + end, prog + "'./top/it'\\''s'" + end,
+                                 prog + "'./top/new\nline'" + end, prog + "'./top/100%'" + end));
 }
 
-// The restoring run reads a name as a mask: a name with a wildcard that would also set other
-// entries is left out (and said), one that matches only itself is kept.
-TEST_F(ReportTest, NameWithAWildcardThatMatchesOthersIsLeftOut) {
+// The walk lists a sub-folder before the folder's own entries are reported: the report takes
+// the sub-folder's last access date from before that listing.
+TEST_F(ReportTest, FolderLastAccessDateFromBeforeTheWalkListedIt) {
+    fs.addFolder("top/sub").record.lastAccessTime = Utc(2001, 1, 1, 0, 0, 0);
+    fs.addFile("top/sub/f", Utc(2002, 1, 1, 0, 0, 0));
+    fs.listingSetsLastAccess = Utc(2026, 12, 12, 0, 0, 0);
+    run.settings.recurse = true;
+    run.settings.changeFields = kFieldLastAccess;
+    Walk();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_THAT(out[1], testing::HasSubstr("LASTACCESS= -DATEFORMAT=DD.MM.YYYY -date=01.01.2001 -time=01:00:00"));
+}
+
+// A line names its entry exactly (the restoring run looks it up by its path): a name with a
+// wildcard character is written like any other.
+TEST_F(ReportTest, NameWithAWildcardIsWrittenLikeAnyOther) {
     fs.addFile("top/what?.pdf", Utc(2020, 1, 1, 0, 0, 0));
     fs.addFile("top/a*b", Utc(2020, 1, 1, 0, 0, 0));
-    fs.addFile("top/axxb", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_THAT(out[0], testing::EndsWith("'top/what?.pdf' </dev/null"));
-    EXPECT_EQ(out[1], "# Left out: a name with a wildcard that matches other names as well");
-    EXPECT_THAT(out[2], testing::EndsWith("'top/axxb' </dev/null"));
-    EXPECT_EQ(p.mem.memConsole.consoleText,
-              "Left out of the report: top/a*b - its name holds a wildcard and matches other names as well\n");
-    EXPECT_TRUE(run.failureReported);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_THAT(out[0], testing::EndsWith("'./top/what?.pdf' </dev/null || rc=1"));
+    EXPECT_THAT(out[1], testing::EndsWith("'./top/a*b' </dev/null || rc=1"));
+    EXPECT_FALSE(run.failureReported);
 }
 
 // A path that standard output's code page cannot hold would come out with '?' in it, a
@@ -186,7 +218,7 @@ TEST_F(ReportTest, PathTheCodePageCannotHoldIsLeftOut) {
     Walk();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "rem Left out: a path that the code page of the report cannot hold");
-    EXPECT_THAT(out[1], testing::EndsWith("\"top/plain.txt\" <nul"));
+    EXPECT_THAT(out[1], testing::EndsWith("\"./top/plain.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
     EXPECT_THAT(p.mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
     EXPECT_TRUE(run.failureReported);
 }
@@ -196,14 +228,14 @@ TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
     env.path = "C:\\100%\\stampra.exe";
     fs.addFile("top/50%off.txt", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
-    EXPECT_THAT(out, ElementsAre("\"C:\\100%%\\stampra.exe\" MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 "
-                                 "-time=01:00:00 \"top/50%%off.txt\" <nul"));
+    EXPECT_THAT(out, ElementsAre("\"C:\\100%%\\stampra.exe\" -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=01.01.2020 "
+                                 "-time=01:00:00 -msec=000 \"./top/50%%off.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
 }
 
 TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
     fs.addFile("top/bad", FILETIME{0x8000000000000001ULL});
     Walk();
-    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' MODIFIED=  'top/bad' </dev/null"));
+    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' -RESTORING MODIFIED=  './top/bad' </dev/null || rc=1"));
     EXPECT_EQ(p.mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
     EXPECT_TRUE(run.failureReported);
 }
@@ -224,9 +256,14 @@ TEST(ReportDates, CalendarEdges) {
         {Utc(2000, 12, 31, 23, 0, 0), "-date=2000-12-31 -time=23:00:00"},
         {Utc(2100, 3, 1, 6, 7, 8), "-date=2100-03-01 -time=06:07:08"},
         {Utc(1970, 1, 1, 0, 0, 0), "-date=1970-01-01 -time=00:00:00"},
+        {Utc(2200, 1, 1, 0, 0, 0), "-date=2200-01-01 -time=00:00:00"},
+        // The last millisecond a file time holds: five digits of year, not cut to four.
+        {FILETIME{0x7FFF35F4F06C58F0ULL}, "-date=30827-12-31 -time=23:59:59 -msec=999"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatReportDate(run, c.t), std::string("-DATEFORMAT=YYYY-MM-DD ") + c.text);
+        std::string text = c.text;
+        if (text.find("-msec=") == std::string::npos) text += " -msec=000";
+        EXPECT_EQ(FormatReportDate(run, c.t), "-DATEFORMAT=YYYY-MM-DD " + text);
     }
 }
 

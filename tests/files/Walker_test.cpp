@@ -253,6 +253,7 @@ public:
         id = {1, static_cast<uint64_t>(Depth(path))};
         return true;
     }
+    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
     std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t&) override { return nullptr; }
 
 private:

@@ -1,8 +1,9 @@
 #!/bin/sh
-# End to end: dates on both sides of a daylight-saving change and hostile names, a report,
-# every date changed, the report run, every date back to the second. Then again with another
-# date order in the restoring run's default parameters, and with a report made after
-# -DATEFORMAT=. Usage: report_roundtrip.sh <stampra program>
+# End to end on real files: a tree of hostile names and awkward dates, -P and -REPORT leave
+# every date as it was, every date changed, the report run with -R, -P, msec=500 and an ignore
+# list in the default parameters, every date back to the millisecond; a planted command never
+# runs; one entry removed makes the script fail, the others are restored all the same.
+# Usage: report_roundtrip.sh <stampra program>
 set -eu
 . "$(dirname "$0")/roundtrip_common.sh"
 prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -12,41 +13,83 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 unset STAMPRA || true
 tree="$work/tree"
-nl='
-'
-make_tree "$tree" "a.txt" "sub/\$(touch pwned)" "sub/it's" "sub/back\`q\`" "sub/dq\"x" "sub/new${nl}line" \
-    "sub/100%" "sub/semi;colon&amp" "Ünïcödé/bild.jpg" "sub/ro.txt" "sub/what?.txt"
+
+# 02:30 occurs twice in Berlin on 30 October 2016 (00:30 and 01:30 UTC).
+{ shared_rows; cat <<'EOF'; } > "$work/table"
+f|A.TXT|2015-07-01 00:30:59.999|2015-08-01 10:00:00.001
+f|\303\251|2016-10-30 00:30:00.250 UTC|2016-10-30 01:30:00.750 UTC
+f|\303\211|2016-10-30 01:30:00.250 UTC|2016-10-30 00:30:00.750 UTC
+f|b|1965-05-05 10:11:12.345|1999-12-31 23:59:59.999
+f|b.|2250-06-01 12:00:00.125|2038-02-01 12:00:00.000
+f|dq"x|2020-02-29 23:00:00.001|2020-03-01 00:00:00.002
+f|new\nline|2010-10-10 10:10:10.010|2010-10-11 10:10:10.010
+f|what?*.txt|2007-07-07 07:07:07.007|2007-07-08 07:07:07.007
+f|\377invalid utf-8|2006-06-06 06:06:06.006|2006-06-07 06:06:06.006
+f|esc\033[31mred|2005-05-05 05:05:05.005|2005-05-06 05:05:05.005
+l|lnk|2002-02-02 02:02:02.002|2002-02-03 02:02:02.002
+EOF
+make_tree "$tree" "$work/table"
+# The folders are made before their entries: their dates again, after the entries.
+set_dates "$tree"
 expected=$(snapshot "$tree")
+
+# A run that changes nothing leaves every date as it was, last access included.
+(cd "$tree" && "$prog" -R -P HOUR=+1 >/dev/null 2>&1 </dev/null) || fail "preview ended with $?"
+check_same "$expected" "$(snapshot "$tree")" "-P"
 
 report() {  # report <file> [options...]
     out=$1; shift
-    (cd "$tree" && "$prog" "$@" > "$out") || fail "report run ended with $?"
+    (cd "$tree" && "$prog" "$@" > "$out" 2> "$work/report.err" </dev/null) || fail "report run ended with $?"
     [ "$(head -n 1 "$out")" = "#!/bin/sh" ] || fail "the report is no sh script"
+    check_same "$expected" "$(snapshot "$tree")" "-REPORT"
+}
+
+restore() {  # restore <script> <what>: every date changed, then the script; sets rc
+    set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
+    [ "$(snapshot "$tree")" != "$expected" ] || fail "dates did not change"
+    rc=0
+    (cd "$tree" && sh "$1") > "$work/restore.out" 2>&1 || rc=$?
 }
 
 restore_and_check() {  # restore_and_check <script> <what>
-    scramble "$tree"
-    [ "$(snapshot "$tree")" != "$expected" ] || fail "dates did not change"
-    (cd "$tree" && sh "$1") > "$work/restore.out" 2>&1 || fail "$2: restoring script ended with $?: $(cat "$work/restore.out")"
-    check_restored "$tree" "$expected" "$2"
-    [ ! -e "$work/pwned" ] || fail "$2: a name was run as a command"
+    restore "$1" "$2"
+    [ "$rc" = 0 ] || fail "$2: restoring script ended with $rc: $(cat "$work/restore.out")"
+    [ ! -s "$work/restore.out" ] || fail "$2: restoring lines wrote: $(cat "$work/restore.out")"
+    check_same "$expected" "$(snapshot "$tree")" "$2"
+    check_not_run "$work" "$2"
 }
 
-report "$work/restore.sh" -R -READONLY -REPORT
-restore_and_check "$work/restore.sh" "plain"
-
-# The restoring run reads dates with another order by default: the lines carry their own.
-mkdir -p "$XDG_CONFIG_HOME/Vantorelle/Stampra"
-printf '%s' '-DATEFORMAT=Y/M/D' > "$XDG_CONFIG_HOME/Vantorelle/Stampra/DefaultParams"
-restore_and_check "$work/restore.sh" "other default order"
+# -IGNORE= empties the ignore list: Thumbs.db is reported.
+report "$work/restore.sh" -R -ALL -IGNORE= -REPORT
+# Creation dates cannot be set here: no line for them, one console line that says why.
+! grep -q 'CREATION=' "$work/restore.sh" || fail "creation lines written"
+grep -q "Creation dates are left out" "$work/report.err" || fail "no word on the creation dates"
+grep -q -- "-UTC " "$work/restore.sh" || fail "the second 02:30 is not written in UTC"
 
 # A report written with a pattern of its own.
-report "$work/restore2.sh" -R -READONLY -REPORT -DATEFORMAT=m-d-yy
+report "$work/restore2.sh" -R -ALL -IGNORE= -REPORT -DATEFORMAT=m-d-yy
 grep -q -- '-DATEFORMAT=MM-DD-YYYY' "$work/restore2.sh" || fail "pattern not used"
+
+# What the defaults of the restoring user say does not apply to a line.
+mkdir -p "$XDG_CONFIG_HOME/Vantorelle/Stampra"
+printf '%s' '-R -P msec=500 -IGNORE=a.txt -DATEFORMAT=Y/M/D' > "$XDG_CONFIG_HOME/Vantorelle/Stampra/DefaultParams"
+restore_and_check "$work/restore.sh" "plain"
+STAMPRA='-P -R' restore_and_check "$work/restore.sh" "option variable"
+
 restore_and_check "$work/restore2.sh" "report with -DATEFORMAT="
+
 # Fed to the shell through a pipe, every line still restores its own path: the program's
 # standard input is the script itself there, and it must not take its specifications from it.
-scramble "$tree"
+set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
 (cd "$tree" && cat "$work/restore.sh" | sh) > "$work/restore.out" 2>&1 || fail "piped script ended with $?"
-check_restored "$tree" "$expected" "script fed through a pipe"
+check_same "$expected" "$(snapshot "$tree")" "script fed through a pipe"
+
+# One entry gone: its line says so, the script fails, every other entry is restored.
+rm "$tree/b"
+expected=$(snapshot "$tree")
+restore "$work/restore.sh" "entry removed"
+[ "$rc" != 0 ] || fail "the script ended with 0 although an entry is missing"
+grep -q "\./b\b" "$work/restore.out" || fail "the missing entry is not named: $(cat "$work/restore.out")"
+check_same "$expected" "$(snapshot "$tree")" "entry removed"
+check_not_run "$work" "entry removed"
 echo "round trip ok"

@@ -1,37 +1,88 @@
-# Shared by the report round trips (sourced). make_tree <tree> <name>...: one file per name,
-# each dated from the list below in turn, on both sides of the daylight-saving changes of
-# Europe/Berlin; "ro.txt" names are made read-only.
-ROUNDTRIP_DATES="2015-01-15T13:14:15 2015-07-01T00:30:59 2016-03-27T01:59:59 2016-03-27T03:00:00
-2016-10-30T01:59:00 2016-10-30T03:00:01 1999-12-31T23:59:59 2038-02-01T12:00:00 2020-02-29T23:00:00
-2015-12-25T13:14:15 2017-06-30T23:59:59"
+# Shared by the report round trips (sourced). A tree is made from a table, one entry a line:
+#   kind|name|modified|last access
+# kind: f file, d folder, r read-only file, l link (to a.txt); name in printf %b escapes;
+# times as GNU touch -d reads them, to the millisecond. The table's list of paths (one escaped
+# name a line) is kept in $tree.list so that snapshots look at these entries only: listing a
+# folder would itself set its last access time.
 
-make_tree() {
-    tree=$1; shift
-    i=0
-    for name in "$@"; do
-        i=$((i + 1))
-        d=$(echo $ROUNDTRIP_DATES | cut -d' ' -f$i | tr T ' ')
-        mkdir -p "$(dirname "$tree/$name")"
-        printf x > "$tree/$name"
-        touch -m -d "$d" "$tree/$name"
-        case $name in *ro.txt) chmod a-w "$tree/$name" ;; esac
-    done
+# The rows both round trips share: names a shell or cmd could misread, a read-only file,
+# Thumbs.db, and folders with their entries.
+shared_rows() {
+    cat <<'EOF'
+f|a.txt|2015-01-15 13:14:15.125|2015-02-01 10:00:00.500
+f|with blank.txt|2016-03-27 01:59:59.010|2016-03-27 03:00:00.020
+f|it's|2016-10-30 03:00:01.100|2017-01-01 00:00:00.000
+f|$(touch pwned1)|2017-06-30 23:59:59.500|2017-07-01 00:00:00.500
+f|back`touch pwned2`|2011-11-11 11:11:11.111|2012-12-12 12:12:12.121
+f|-leading|2009-09-09 09:09:09.009|2009-09-10 09:09:09.009
+f|100%|2008-08-08 08:08:08.008|2008-08-09 08:08:08.008
+f|Thumbs.db|2004-04-04 04:04:04.004|2004-04-05 04:04:04.004
+r|ro.txt|2003-03-03 03:03:03.003|2003-03-04 03:03:03.003
+d|year=2023|2001-01-01 01:01:01.001|2001-01-02 01:01:01.001
+f|year=2023/part.txt|2000-02-02 02:02:02.200|2000-02-03 02:02:02.200
+d|sub|1999-09-09 09:09:09.090|1999-09-10 09:09:09.090
+f|sub/in sub.txt|1998-08-08 08:08:08.080|1998-08-09 08:08:08.080
+EOF
 }
-
-# Every file's modified time to the second, sorted by path.
-snapshot() { (cd "$1" && find . -type f ! -name restore.bat -exec stat -c '%Y %n' {} + | sort); }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# check_restored <tree> <expected snapshot> <what>
-check_restored() {
-    actual=$(snapshot "$1")
-    if [ "$actual" != "$2" ]; then
-        printf 'expected:\n%s\nactual:\n%s\n' "$2" "$actual" >&2
-        fail "$3: dates not restored"
-    fi
-    [ ! -e "$1/pwned" ] && [ ! -e "$1/sub/pwned" ] || fail "$3: a name was run as a command"
+# make_tree <tree> <table file>
+make_tree() {
+    mkdir -p "$1"
+    : > "$1.list"
+    while IFS='|' read -r kind ename modified access; do
+        [ -n "$kind" ] || continue
+        name=$(printf '%b' "$ename")
+        case $kind in
+            d) mkdir -p "$1/$name" ;;
+            l) ln -s a.txt "$1/$name" ;;
+            *) printf x > "$1/$name" ;;
+        esac
+        printf '%s|%s|%s\n' "$ename" "$modified" "$access" >> "$1.list"
+    done < "$2"
+    set_dates "$1"
+    # Read-only last: a folder's dates are set after its entries are made.
+    while IFS='|' read -r kind ename rest; do
+        [ "$kind" = r ] && chmod a-w "$1/$(printf '%b' "$ename")"
+    done < "$2"
+    return 0
 }
 
-# Every date of the tree to one other value.
-scramble() { (cd "$1" && find . -type f ! -name restore.bat -exec touch -m -d '2001-01-01 00:00:00' {} +); }
+# set_dates <tree> [modified access]: the table's dates, or these two for every entry there.
+set_dates() {
+    while IFS='|' read -r ename modified access; do
+        name=$(printf '%b' "$ename")
+        [ -L "$1/$name" ] || [ -e "$1/$name" ] || continue
+        touch -h -m -d "${2:-$modified}" "$1/$name"
+        touch -h -a -d "${3:-$access}" "$1/$name"
+    done < "$1.list"
+}
+
+# Every entry's modified and last access time to the millisecond, in table order; a missing
+# entry shows as such. FIELDS (DIR_FIELDS for folders) other stat formats: "%.3Y" leaves the
+# last access time out.
+snapshot() {
+    while IFS='|' read -r ename rest; do
+        name=$(printf '%b' "$ename")
+        if [ -L "$1/$name" ] || [ -e "$1/$name" ]; then  # -e would follow a link
+            fields=${FIELDS:-%.3Y %.3X}
+            [ -L "$1/$name" ] || [ ! -d "$1/$name" ] || fields=${DIR_FIELDS:-$fields}
+            printf '%s %s\n' "$(stat -c "$fields" "$1/$name")" "$ename"
+        else
+            printf 'missing %s\n' "$ename"
+        fi
+    done < "$1.list"
+}
+
+# check_same <expected snapshot> <actual snapshot> <what>
+check_same() {
+    if [ "$1" != "$2" ]; then
+        printf 'expected:\n%s\nactual:\n%s\n' "$1" "$2" >&2
+        fail "$3: dates differ"
+    fi
+}
+
+# A name run as a command would have made this file somewhere in the tree. (Lists every
+# folder: last of the checks.)
+check_not_run() { [ -z "$(find "$1" -name 'pwned*')" ] || fail "$2: a name was run as a command"; }

@@ -38,6 +38,8 @@ overlapping masks|stamp a.jpg b.jpg|'*.jpg' 'a*.jpg' '*.*'|a.jpg b.jpg
 sub-folder named again|stamp a.jpg photos/p.jpg|-R '*.jpg' 'photos/*.jpg'|a.jpg photos/p.jpg
 sub-folder first, then its parent|stamp a.jpg photos/p.jpg|-R 'photos/*.jpg' '*.jpg'|a.jpg photos/p.jpg
 link to a sibling|stamp a/f; ln -s a l|-R|a/f
+one name twice|stamp a.jpg|a.jpg a.jpg|a.jpg
+a name, then a mask|stamp a.jpg b.jpg|a.jpg '*.jpg'|a.jpg b.jpg
 chain of links|stamp d0/f; i=1; while [ $i -le 10 ]; do ln -s d$((i - 1)) d$i; i=$((i + 1)); done|-R|d0/f
 EOF
 

@@ -39,7 +39,7 @@ public:
             if (endsAfter_ >= 0 && yielded_ >= endsAfter_) return error_ = 59, false;
             ++yielded_;
             entry = it->second.record;
-            if (!times_) {
+            if (!times_ && !entry.isDirectory()) {  // a folder's times come at no cost, as from the system
                 entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
                 entry.size = 0;
             }
@@ -220,6 +220,7 @@ std::unique_ptr<DirEnumeration> MemFileSystem::enumerate(const std::string& fold
     if (!node || !node->record.isDirectory()) return nullptr;
     auto ends = enumerationEndsAfter.find(Normalize(folder));
     const int endsAfter = ends == enumerationEndsAfter.end() ? -1 : ends->second;
+    if (listingSetsLastAccess.value) node->record.lastAccessTime = listingSetsLastAccess;
     return std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times, endsAfter);
 }
 
@@ -264,6 +265,18 @@ bool MemFileSystem::folderId(const std::string& path, FolderId& id) {
     Node* node = resolve(path, true);
     if (!node || !node->record.isDirectory()) return false;
     id = {1, node->id};
+    return true;
+}
+
+bool MemFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
+    const std::string p = Normalize(path);
+    log.push_back("lookUp " + p);
+    if (uint32_t code = fault ? fault("lookUp", p) : 0) return error = code, false;
+    Node* node = resolve(p, false);
+    if (!node) return error = kNotFound, false;
+    entry = node->record;
+    const size_t cut = path.find_last_of('/');
+    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
     return true;
 }
 

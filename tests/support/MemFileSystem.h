@@ -44,12 +44,15 @@ public:
     // Folder -> number of entries after which every enumeration of it fails with error 59.
     std::map<std::string, int> enumerationEndsAfter;
     bool creationSettable = true;
-    // Any call ("enumerate", "setTimes", "setAttributes", "folderId", "openRead") fails with
+    // Not 0: listing a folder sets its last access time to this, as many file systems do.
+    FILETIME listingSetsLastAccess{};
+    // Any call ("enumerate", "setTimes", "setAttributes", "folderId", "lookUp", "openRead") fails with
     // the code this gives for it, unless 0.
     std::function<uint32_t(const std::string& call, const std::string& path)> fault;
 
     // Every call, one line each: "enumerate <folder>|<pattern>", "setTimes <path> <variant>
-    // c=<n> a=<n> w=<n>" (- for none), "setAttributes <path> <hex>", "folderId <path>".
+    // c=<n> a=<n> w=<n>" (- for none), "setAttributes <path> <hex>", "folderId <path>",
+    // "lookUp <path>".
     std::vector<std::string> log;
     int openEnumerations = 0;
     int maxOpenEnumerations = 0;
@@ -61,6 +64,7 @@ public:
     bool canSetCreationTime() override { return creationSettable; }
     bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
     bool folderId(const std::string& path, FolderId& id) override;
+    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override;
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
 
     static std::string Normalize(const std::string& path);

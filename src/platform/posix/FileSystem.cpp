@@ -48,8 +48,31 @@ struct timespec ToTimespec(FILETIME t) {
 
 const char* PathOrDot(const std::string& path) { return path.empty() ? "." : path.c_str(); }
 
-// Type, permission and (when asked) the times of one entry, not following a link.
-bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
+// What a path leads to, following links. Following a link updates the link's own last access
+// time on most file systems: a looked-at link keeps the one it had (where it may be set).
+#ifdef __APPLE__
+const struct timespec& AccessTime(const struct stat& st) { return st.st_atimespec; }
+#else
+const struct timespec& AccessTime(const struct stat& st) { return st.st_atim; }
+#endif
+
+bool StatTarget(int dirFd, const char* name, struct stat& target) {
+    struct stat link;
+    if (::fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(link.st_mode)) return target = link, true;
+    if (::fstatat(dirFd, name, &target, 0) != 0) return false;
+    struct stat after;
+    if (::fstatat(dirFd, name, &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (AccessTime(after).tv_sec != AccessTime(link).tv_sec || AccessTime(after).tv_nsec != AccessTime(link).tv_nsec)) {
+        const struct timespec times[2] = {AccessTime(link), {0, UTIME_OMIT}};
+        ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
+    }
+    return true;
+}
+
+// Type, permission and (when asked) the times of one entry, not following a link for them.
+// A link's kind (folder or not) is that of its target when followTarget is set.
+bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry, bool followTarget = true) {
 #if defined(__linux__) && defined(STATX_BTIME)
     struct statx sx;
     const unsigned mask = times ? (STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_SIZE)
@@ -85,11 +108,25 @@ bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry) {
         // A link is a reparse point; it is a folder when its target is one.
         entry.attributes |= kAttrReparsePoint;
         struct stat target;
-        if (::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) entry.attributes |= kAttrDirectory;
+        if (followTarget && StatTarget(dirFd, name, target) && S_ISDIR(target.st_mode))
+            entry.attributes |= kAttrDirectory;
         return true;
     }
     if (S_ISDIR(mode)) entry.attributes |= kAttrDirectory;
     if (!(mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+    return true;
+}
+
+// The record of one entry but its name; knownFile: the folder said it is a plain file, and
+// nothing more is needed.
+bool Describe(int dirFd, const char* name, bool times, bool knownFile, bool followTarget, EntryRecord& entry) {
+    const char* base = std::strrchr(name, '/');
+    base = base ? base + 1 : name;
+    entry.attributes = base[0] == '.' ? kAttrHidden : 0;
+    entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
+    entry.size = 0;
+    if (!knownFile && !StatEntry(dirFd, name, times, entry, followTarget)) return false;
+    if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
     return true;
 }
 
@@ -126,20 +163,15 @@ public:
             if (!Read(name, type)) return false;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
-            entry.attributes = name[0] == '.' ? kAttrHidden : 0;
-            entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
-            entry.size = 0;
-            // The folder pass needs no times: a plain file is known from the folder alone.
-            if (times_ || type != DT_REG) {
-                if (!StatEntry(fd_, name, times_, entry)) {
-                    if (errno == ENOENT) continue;  // gone since it was listed
-                    // A folder that can be listed but not searched: end the pass with the
-                    // reason rather than pass over every entry in silence.
-                    error_ = static_cast<uint32_t>(errno);
-                    return false;
-                }
+            // The folder pass needs no times: a plain file is known from the folder alone. An
+            // entry that is looked at anyway comes with its times (the same call).
+            if (!Describe(fd_, name, true, type == DT_REG && !times_, true, entry)) {
+                if (errno == ENOENT) continue;  // gone since it was listed
+                // A folder that can be listed but not searched: end the pass with the
+                // reason rather than pass over every entry in silence.
+                error_ = static_cast<uint32_t>(errno);
+                return false;
             }
-            if (!entry.isDirectory() && !(entry.attributes & kAttrReparsePoint)) entry.attributes |= kAttrArchive;
             entry.name.assign(name);
             return true;
         }
@@ -182,6 +214,18 @@ private:
     std::vector<std::pair<std::string, unsigned char>> replay_;
     size_t next_ = 0;
 };
+
+// A folder opened for reading. Reading it would set its last access time to now: where the
+// owner (or a privileged user) runs the program, it is read without, so that a walk that
+// changes nothing (-P, -REPORT) leaves every date as it was.
+int OpenFolderForReading(int dirFd, const char* name) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#ifdef O_NOATIME
+    const int fd = ::openat(dirFd, name, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+#endif
+    return ::openat(dirFd, name, flags);
+}
 
 // An enumeration that could not start for a reason worth telling: no entries, only the error.
 class FailedEnumeration final : public DirEnumeration {
@@ -386,11 +430,28 @@ public:
         return true;
     }
 
+    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
+        Place place;
+        if (!Resolve(path, place, error)) return false;
+        if (!Describe(place.dirFd, *place.name ? place.name : ".", true, false, false, entry)) {
+            error = static_cast<uint32_t>(errno);
+            return false;
+        }
+        const size_t cut = path.find_last_of('/');
+        entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+        return true;
+    }
+
     bool folderId(const std::string& path, FolderId& id) override {
+        // Without its trailing separators a link is named as the entry it is, so that following
+        // it can leave the link's own last access time as it was.
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
         Place place;
         uint32_t error = 0;
         struct stat st;
-        if (!Resolve(path, place, error) || place.Stat(st, true) != 0) return false;
+        if (!Resolve(name, place, error)) return false;
+        if (*place.name ? !StatTarget(place.dirFd, place.name, st) : ::fstat(place.dirFd, &st) != 0) return false;
         id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         return true;
     }
@@ -475,7 +536,7 @@ private:
             errno = static_cast<int>(error);
             return -1;
         }
-        return ::openat(place.dirFd, *place.name ? place.name : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return OpenFolderForReading(place.dirFd, *place.name ? place.name : ".");
     }
 
     void Forget() {

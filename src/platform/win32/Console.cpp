@@ -109,6 +109,14 @@ public:
         throw StampraError("I/O error " + std::to_string(error));
     }
 
+    // cmd reads a batch file in the console's code page, the OEM one unless changed; the ANSI
+    // code page of other redirected results would turn ü, ß or ñ into other characters there.
+    void stdoutAsBatchFile() override {
+        flushStdout();
+        const UINT console = GetConsoleOutputCP();
+        codePage_ = console != 0 ? console : GetOEMCP();
+    }
+
     bool stdoutCarries(std::string_view text) override { return CodePageCarries(text, codePage_); }
 
     bool stdinLine(std::string& line) override {

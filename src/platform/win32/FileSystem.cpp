@@ -216,6 +216,23 @@ public:
         return true;
     }
 
+    // The attributes and times of the entry itself: a reparse point is not followed.
+    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &d)) {
+            error = GetLastError();
+            return false;
+        }
+        entry.attributes = d.dwFileAttributes;
+        entry.creationTime = FromWin(d.ftCreationTime);
+        entry.lastAccessTime = FromWin(d.ftLastAccessTime);
+        entry.lastWriteTime = FromWin(d.ftLastWriteTime);
+        entry.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+        const size_t cut = path.find_last_of("\\/:");
+        entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
+        return true;
+    }
+
     bool folderId(const std::string& path, FolderId& id) override {
         HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
