@@ -12,7 +12,7 @@
 
 #include "changes/ChangeTypes.h"
 #include "changes/Pipeline.h"
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 #include "platform/SystemPlatform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 #include "files/Walker.h"
 #include "platform/SystemPlatform.h"
 

@@ -14,7 +14,7 @@ namespace stampra {
 
 class TNullLog {
 public:
-    TNullLog(Platform& platform, std::string filename) : platform_(platform), filename(std::move(filename)) {}
+    TNullLog(Platform& platform, std::string filename) : filename(std::move(filename)), platform_(platform) {}
     virtual ~TNullLog() = default;
     virtual void writeEntry(TLevels level, const std::string& date, const std::string& m, const std::exception* e);
     virtual int clear();

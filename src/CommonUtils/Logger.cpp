@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "CommonUtils/LoggerText.h"
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 
 namespace stampra {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "CommonUtils/PrintableTable.h"
 #include "CommonUtils/TextUtils.h"
-#include "commandline/HelpTexts.h"
-#include "platform/Wtf8.h"
+#include "base/BuildArchitecture.h"
+#include "base/Wtf8.h"
 
 namespace stampra {
 
@@ -87,30 +87,12 @@ bool Printable(char32_t c) {
     return it != std::begin(r) && c <= (*(it - 1))[1];
 }
 
-// The next code point; a byte that does not start valid UTF-8 is taken as itself.
+// The next code point; a byte that does not start a character is taken as itself.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-    auto b = static_cast<uint8_t>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 0;
-    if (len <= 1 || i + len > s.size()) {
-        ++i;
-        return b;
-    }
-    char32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        auto cb = static_cast<uint8_t>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) {
-            ++i;
-            return b;
-        }
-        c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return b;
-    }
-    i += len;
-    return c;
+    const Utf8Char c = DecodeUtf8(s, i);
+    if (c.length == 0) return static_cast<uint8_t>(s[i++]);
+    i += c.length;
+    return c.cp;
 }
 }  // namespace
 

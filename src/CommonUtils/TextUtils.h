@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace stampra {
 

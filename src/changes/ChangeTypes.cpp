@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "changes/TimeConvert.h"
-#include "driver/Error.h"
-#include "driver/RunContext.h"
+#include "base/TimeConvert.h"
+#include "base/Error.h"
+#include "run/RunContext.h"
 
 namespace stampra {
 

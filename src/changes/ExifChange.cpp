@@ -1,8 +1,8 @@
 #include "changes/ExifChange.h"
 
 #include "changes/ExifReader.h"
-#include "changes/TimeConvert.h"
-#include "commandline/Text.h"
+#include "base/TimeConvert.h"
+#include "base/Text.h"
 
 namespace stampra {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "changes/ChangeTypes.h"
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 
 namespace stampra {
 

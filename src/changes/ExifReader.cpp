@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "base/TimeConvert.h"
+
 namespace stampra {
 namespace {
 
@@ -254,12 +256,6 @@ bool FindMetadata(BlockReader& in, TiffWindow& w) {
     return FindTiff(in, 0, in.size(), w, false);
 }
 
-uint16_t DaysInMonth(unsigned year, unsigned month) {
-    static constexpr uint8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // 0 = Sunday, for the proleptic Gregorian calendar.
 uint16_t DayOfWeek(int y, unsigned m, unsigned d) {
     static constexpr int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -295,7 +291,7 @@ bool ParseExifDateTime(const char* text, size_t length, SYSTEMTIME& st) {
     if (!Digits(text, 4, year) || !Digits(text + 5, 2, month) || !Digits(text + 8, 2, day) ||
         !Digits(text + 11, 2, hour) || !Digits(text + 14, 2, minute) || !Digits(text + 17, 2, second))
         return false;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > static_cast<unsigned>(DaysInMonth(static_cast<int>(year), static_cast<int>(month))) || hour > 23 ||
         minute > 59 || second > 59)
         return false;
     st = SYSTEMTIME{};

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace stampra {
 

@@ -1,7 +1,7 @@
 #include "changes/Pipeline.h"
 
 #include "changes/ChangeTypes.h"
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 
 namespace stampra {
 

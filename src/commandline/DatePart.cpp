@@ -6,12 +6,11 @@
 
 #include "changes/ChangeTypes.h"
 #include "changes/ExifChange.h"
-#include "driver/Error.h"
+#include "base/Error.h"
+#include "base/Text.h"
 
 namespace stampra {
 namespace {
-
-constexpr size_t kMaxValueChars = 4096;
 
 enum class Component { Year, Month, Day, Hour, Minute, Second, MSecond };
 
@@ -36,16 +35,6 @@ constexpr ComponentName kComponentNames[] = {
 };
 
 using Changes = std::vector<std::unique_ptr<TChange>>;
-
-// At most max characters (UTF-8 code points), never cutting one in half.
-std::string LimitChars(const std::string& text, size_t max) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == max) return text.substr(0, i);
-    }
-    return text;
-}
 
 uint16_t CurrentOf(const SYSTEMTIME& now, Component c) {
     switch (c) {
@@ -265,7 +254,7 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
     } else {
         const size_t eq = upper.find('=');
         const NamedPart part = NameOf(upper);
-        std::string value = eq == std::string::npos ? std::string() : LimitChars(upper.substr(eq + 1), kMaxValueChars);
+        std::string value = eq == std::string::npos ? std::string() : FirstChars(upper.substr(eq + 1), kMaxValueChars);
         const SYSTEMTIME now = run.platform.clock().localNow();
 
         switch (part.kind) {
@@ -278,7 +267,7 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
                 // Where names are case-sensitive, the reference is looked up as written.
                 std::string filename = value;
                 if (run.platform.env().pathRules().caseSensitiveNames)
-                    filename = LimitChars(argument.substr(argument.find('=') + 1), kMaxValueChars);
+                    filename = FirstChars(argument.substr(argument.find('=') + 1), kMaxValueChars);
                 made.push_back(std::make_unique<TChangeToRefFile>(run, filename, RefFileField(part.name), quiet));
                 break;
             }
@@ -294,7 +283,7 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
 }
 
 void SetDateFormat(RunContext& run, const std::string& value) {
-    const std::string format = LimitChars(value, kMaxValueChars);
+    const std::string format = FirstChars(value, kMaxValueChars);
     run.settings.dateFormat = format;
     run.settings.shortDateFormat = format;
     if (!run.settings.quiet) run.consoleWriteLine("Changing date format to " + format);

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 
 namespace stampra {
+
+// The longest value of an option or date part that is kept, in characters.
+inline constexpr size_t kMaxValueChars = 4096;
 
 // argument as given; upper is its upper-cased copy. Either appends change objects to
 // run.changeList, or (an unknown part name) warns and makes the argument the file

@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "driver/RunContext.h"
+#include "base/BuildArchitecture.h"
+#include "run/RunContext.h"
 #include "platform/Environment.h"
 
 namespace stampra {
@@ -15,9 +16,6 @@ inline constexpr const char* kSupportEmail = "support@vantorelle.com";
 
 // "6.5", "6.5.1", "6.5.1.7", or the failure code of the version look-up ("-2.1" .. "-2.4").
 std::string VersionText(const ProgramVersion& version);
-
-// "x64" on the build this program was compiled for.
-const char* BuildArchitecture();
 
 // "Stampra v6.5 x64  <notice>".
 std::string BannerLine(const std::string& versionText);

@@ -5,13 +5,11 @@
 #include "CommonUtils/LoggingUnit.h"
 #include "commandline/DatePart.h"
 #include "commandline/HelpTexts.h"
-#include "commandline/Text.h"
-#include "driver/Error.h"
+#include "base/Text.h"
+#include "base/Error.h"
 
 namespace stampra {
 namespace {
-
-constexpr size_t kMaxValueChars = 4096;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 #include "platform/Platform.h"
 
 namespace stampra {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "commandline/HelpTexts.h"
-#include "commandline/Text.h"
+#include "base/Text.h"
 #include "platform/CrashHooks.h"
 
 namespace stampra {

@@ -1,7 +1,7 @@
 #include "files/EntryDates.h"
 
 #include "changes/Pipeline.h"
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "files/FolderDates.h"
 
 namespace stampra {

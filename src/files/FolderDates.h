@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 
 namespace stampra {
 

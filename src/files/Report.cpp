@@ -1,6 +1,6 @@
 #include "files/Report.h"
 
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 #include "commandline/Options.h"
 
 namespace stampra {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 
 namespace stampra {
 

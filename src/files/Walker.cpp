@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "commandline/Text.h"
+#include "base/Text.h"
 #include "files/EntryDates.h"
 #include "files/FolderDates.h"
 #include "files/Report.h"
-#include "files/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace stampra {
 namespace {

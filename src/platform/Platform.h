@@ -6,7 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFacts.h"
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace stampra {
 

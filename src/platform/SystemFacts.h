@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace stampra {
 

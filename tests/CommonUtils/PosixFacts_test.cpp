@@ -155,7 +155,9 @@ TEST(PosixFacts, ReportFacts) {
     UserFacts u = facts->userFacts(v);
     EXPECT_TRUE(u.interactiveUserName.ok);
     EXPECT_EQ(u.elevated.value, geteuid() == 0);
-    if (getuid() == 0) EXPECT_TRUE(u.groups[0].value);
+    if (getuid() == 0) {
+        EXPECT_TRUE(u.groups[0].value);
+    }
     for (size_t i = 1; i < u.groups.size(); ++i) EXPECT_FALSE(u.groups[i].value);
     EXPECT_FALSE(u.uacEnabled.value);
     EXPECT_FALSE(facts->moduleLongName().empty());

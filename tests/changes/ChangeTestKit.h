@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "changes/TimeConvert.h"
-#include "commandline/Text.h"
+#include "base/TimeConvert.h"
+#include "base/Text.h"
 #include "support/MemPlatform.h"
 
 #ifdef _WIN32

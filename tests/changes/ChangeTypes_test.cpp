@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "changes/ChangeTestKit.h"
-#include "driver/Error.h"
-#include "driver/RunContext.h"
+#include "base/Error.h"
+#include "run/RunContext.h"
 
 namespace stampra::test {
 namespace {

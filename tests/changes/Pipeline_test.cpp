@@ -4,7 +4,7 @@
 
 #include "changes/ChangeTestKit.h"
 #include "changes/ChangeTypes.h"
-#include "driver/Error.h"
+#include "base/Error.h"
 
 namespace stampra::test {
 namespace {

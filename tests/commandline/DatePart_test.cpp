@@ -5,8 +5,8 @@
 #include "changes/ChangeTestKit.h"
 #include "changes/ChangeTypes.h"
 #include "changes/ExifChange.h"
-#include "commandline/Text.h"
-#include "driver/Error.h"
+#include "base/Text.h"
+#include "base/Error.h"
 
 namespace stampra::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commandline/HelpTexts.h"
-#include "commandline/Text.h"
+#include "base/Text.h"
 
 namespace stampra::test {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "commandline/Options.h"
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "support/RunHarness.h"
 
 namespace stampra::test {

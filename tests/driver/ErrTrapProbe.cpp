@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "driver/WinErrTrap.h"
 #include "platform/SystemPlatform.h"
 

@@ -2,7 +2,7 @@
 
 #include "FilesFixture.h"
 #include "changes/ChangeTypes.h"
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "files/EntryDates.h"
 
 namespace stampra::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 #include "files/Walker.h"
 #include "support/MemPlatform.h"
 

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "FilesFixture.h"
-#include "WildcardCases.h"
+#include "base/WildcardCases.h"
 #include "platform/posix/Backends.h"
 
 namespace stampra::test {
@@ -121,7 +121,7 @@ TEST_F(PosixFileSystemTest, EntryRecords) {
 // what the second pass yields must be what a fresh read yields, large folders included.
 TEST_F(PosixFileSystemTest, EntriesPassAfterTheFolderPassSeesWhatAFreshReadSees) {
     for (int i = 0; i < 5000; ++i) t.File("sub/many" + std::to_string(i));
-    for (const std::string folder : {t.root, t.root + "sub/"}) {
+    for (const std::string& folder : {t.root, t.root + "sub/"}) {
         for (const char* mask : {"*.*", "*.txt", "a*"}) {
             const auto fresh = List(folder, mask, EnumNeeds::Times);
             List(folder, "*.*", EnumNeeds::KindOnly);

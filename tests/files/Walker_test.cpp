@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "FilesFixture.h"
-#include "driver/Error.h"
+#include "base/Error.h"
 
 namespace stampra::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "FilesFixture.h"
-#include "WildcardCases.h"
+#include "base/WildcardCases.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"
-#include "commandline/Text.h"
+#include "base/Text.h"
 
 namespace stampra::test {
 namespace {
@@ -79,7 +79,9 @@ std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folde
     auto e = fs.enumerate(folder, pattern, EnumNeeds::Times);
     EntryRecord r;
     while (e && e->next(r)) out[r.name] = r;
-    if (e) EXPECT_EQ(e->error(), 0u);
+    if (e) {
+        EXPECT_EQ(e->error(), 0u);
+    }
     return out;
 }
 
@@ -106,14 +108,18 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
     for (const char* name : {"a.txt", "gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"}) {
         ASSERT_TRUE(fs->setTimes(t.root + name, OpenVariant::File, &c, &a, &w, error)) << name << " " << error;
         const EntryRecord r = List(*fs, t.root, name)[name];
-        if (!UnderWine()) EXPECT_EQ(r.creationTime, c);
+        if (!UnderWine()) {
+            EXPECT_EQ(r.creationTime, c);
+        }
         EXPECT_EQ(r.lastAccessTime, a);
         EXPECT_EQ(r.lastWriteTime, w);
     }
     // A zero time is left as it is.
     const FILETIME w2{w.value + 10000000};
     ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &w2, error));
-    if (!UnderWine()) EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].creationTime, c);
+    if (!UnderWine()) {
+        EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].creationTime, c);
+    }
     EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, w2);
 
     ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w, error)) << error;
@@ -197,7 +203,9 @@ TEST(Win32FileSystem, DateTheFileSystemDoesNotKeepIsAFailure) {
     const bool ok = fs->setTimes(t.root + "f", OpenVariant::File, nullptr, nullptr, &w, error);
     const bool kept = List(*fs, t.root, "f")["f"].lastWriteTime == w;
     EXPECT_EQ(ok, kept);
-    if (!ok) EXPECT_EQ(error, kErrorTimeNotKept);
+    if (!ok) {
+        EXPECT_EQ(error, kErrorTimeNotKept);
+    }
 }
 
 TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
@@ -233,7 +241,9 @@ TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
     std::set<std::string> made;
     for (const WildcardCase& c : kWildcardCases) {
         // Names that differ only in letter case are one name here.
-        if (made.insert(UpperCase(c.name)).second) ASSERT_TRUE(t.File(c.name)) << c.name;
+        if (made.insert(UpperCase(c.name)).second) {
+            ASSERT_TRUE(t.File(c.name)) << c.name;
+        }
     }
     auto fs = win32::makeFileSystem();
     for (const WildcardCase& c : kWildcardCases) {

@@ -1,7 +1,7 @@
 // Clock and locale in memory: a fixed "now" and a zone with a fixed offset from UTC, with the
 // same date validation as the real conversions, and faults on request.
 #pragma once
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 #include "platform/Clock.h"
 
 namespace stampra::test {

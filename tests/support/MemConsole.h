@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/Error.h"
+#include "base/Error.h"
 
 #include "platform/Console.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace stampra::test {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
 #include "platform/posix/LocaleFormat.h"
 

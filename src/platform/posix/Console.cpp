@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "platform/LineSplitter.h"
 #include "platform/TerminalKeys.h"
 #include "platform/posix/Backends.h"

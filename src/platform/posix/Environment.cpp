@@ -12,9 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#if defined(__APPLE__)
-#include <mach-o/dyld.h>
-#endif
 
 #include "platform/posix/Backends.h"
 
@@ -66,22 +63,12 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
 }
 
 std::string OwnPath(const char* argv0) {
-#if defined(__APPLE__)
-    uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::string path(size, '\0');
-    if (_NSGetExecutablePath(path.data(), &size) == 0) {
-        path.resize(std::strlen(path.c_str()));
-        return path;
-    }
-#else
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
     if (n > 0 && static_cast<size_t>(n) < path.size()) {
         path.resize(static_cast<size_t>(n));
         return path;
     }
-#endif
     if (argv0 == nullptr) return {};
     if (char* real = realpath(argv0, nullptr)) {
         std::string result(real);
@@ -152,11 +139,7 @@ public:
     // The desktop's opener, started without a shell; its output goes to standard error so
     // that it never mixes with the results on standard output.
     uint32_t openDocument(const std::string& document) override {
-#if defined(__APPLE__)
-        const char* opener = "open";
-#else
         const char* opener = "xdg-open";
-#endif
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);

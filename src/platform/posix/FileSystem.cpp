@@ -4,9 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __APPLE__
-#include <sys/attr.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -14,15 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "files/Wildcard.h"
+#include "base/TimeConvert.h"
+#include "base/Wildcard.h"
 #include "platform/posix/Backends.h"
 #include "platform/posix/ReadFile.h"
 
 namespace stampra::posix {
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kUnixEpochTicks = 116444736000000000;
+constexpr int64_t kTicksPerSecond = static_cast<int64_t>(stampra::kTicksPerSecond);
+constexpr int64_t kUnixEpochTicks = static_cast<int64_t>(stampra::kUnixEpochTicks);
 
 // A time the file system holds beyond what a FILETIME can (before 1601, after 30828) comes out
 // as kTimeOutOfRange, never as a wrapped or clamped date.
@@ -50,11 +48,7 @@ const char* PathOrDot(const std::string& path) { return path.empty() ? "." : pat
 
 // What a path leads to, following links. Following a link updates the link's own last access
 // time on most file systems: a looked-at link keeps the one it had (where it may be set).
-#ifdef __APPLE__
-const struct timespec& AccessTime(const struct stat& st) { return st.st_atimespec; }
-#else
 const struct timespec& AccessTime(const struct stat& st) { return st.st_atim; }
-#endif
 
 bool StatTarget(int dirFd, const char* name, struct stat& target) {
     struct stat link;
@@ -92,15 +86,9 @@ bool StatEntry(int dirFd, const char* name, bool times, EntryRecord& entry, bool
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const mode_t mode = st.st_mode;
     if (times) {
-#ifdef __APPLE__
-        entry.lastWriteTime = FromTimespec(st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec);
-        entry.lastAccessTime = FromTimespec(st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec);
-        entry.creationTime = FromTimespec(st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec);
-#else
         entry.lastWriteTime = FromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         entry.lastAccessTime = FromTimespec(st.st_atim.tv_sec, st.st_atim.tv_nsec);
         entry.creationTime = entry.lastWriteTime;
-#endif
         entry.size = static_cast<uint64_t>(st.st_size);
     }
 #endif
@@ -381,29 +369,12 @@ public:
                 return false;
             }
         }
-#ifdef __APPLE__
-        if (creation && creation->value) {
-            struct attrlist list {};
-            list.bitmapcount = ATTR_BIT_MAP_COUNT;
-            list.commonattr = ATTR_CMN_CRTIME;
-            struct timespec born = ToTimespec(*creation);
-            if (::setattrlist(PathOrDot(path), &list, &born, sizeof born, FSOPT_NOFOLLOW) != 0) {
-                error = static_cast<uint32_t>(errno);
-                return false;
-            }
-        }
-#else
         (void)creation;
-#endif
         return true;
     }
 
     bool canSetCreationTime() override {
-#ifdef __APPLE__
-        return true;
-#else
         return false;
-#endif
     }
 
     // Only the read-only bit has a meaning here: the owner's write permission. A link has no

@@ -19,13 +19,11 @@
 #include <stdexcept>
 #include <vector>
 
-#if defined(__APPLE__)
-#include <mach-o/dyld.h>
-#include <pthread.h>
-#elif defined(__linux__)
+#if defined(__linux__)
 #include <sys/syscall.h>
 #endif
 
+#include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
 
 namespace stampra::posix {
@@ -167,17 +165,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 FILETIME ToFileTime(const struct timespec& ts) {
     FILETIME ft;
-    ft.value = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ULL) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec) / 100;
+    ft.value = static_cast<uint64_t>(ts.tv_sec) * kTicksPerSecond + kUnixEpochTicks + static_cast<uint64_t>(ts.tv_nsec) / 100;
     return ft;
 }
 
-#if defined(__APPLE__)
-#define STAMPRA_MTIME(st) (st).st_mtimespec
-#define STAMPRA_ATIME(st) (st).st_atimespec
-#else
 #define STAMPRA_MTIME(st) (st).st_mtim
 #define STAMPRA_ATIME(st) (st).st_atim
-#endif
 
 std::string OsReleaseName() {
     for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
@@ -249,10 +242,6 @@ public:
         thread_local uint32_t id = [] {
 #if defined(__linux__)
             return static_cast<uint32_t>(syscall(SYS_gettid));
-#elif defined(__APPLE__)
-            uint64_t tid = 0;
-            pthread_threadid_np(nullptr, &tid);
-            return static_cast<uint32_t>(tid);
 #else
             return static_cast<uint32_t>(getpid());
 #endif
@@ -427,16 +416,9 @@ public:
 
     std::string moduleLongName() override {
         std::call_once(moduleOnce_, [this] {
-#if defined(__APPLE__)
-            char raw[PATH_MAX];
-            uint32_t size = sizeof raw;
-            char real[PATH_MAX];
-            if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, real)) module_ = real;
-#else
             char buf[PATH_MAX];
             ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
             if (n > 0) module_ = std::string(buf, static_cast<size_t>(n));
-#endif
             if (module_.empty()) moduleError_ = std::strerror(errno);
         });
         if (module_.empty()) throw std::runtime_error("ShortToLongName: " + moduleError_);

@@ -1,7 +1,7 @@
 // The clock, time zones and the user's date format through kernel32.
 #include <windows.h>
 
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/Error.h"
+#include "base/Error.h"
 #include "platform/LineSplitter.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"

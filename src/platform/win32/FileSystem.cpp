@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "files/Wildcard.h"
+#include "base/TimeConvert.h"
+#include "base/Wildcard.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/ReadFile.h"
 #include "platform/win32/WinText.h"
@@ -159,7 +160,7 @@ bool WriteTimesLifted(const std::wstring& path, OpenVariant variant, const FILET
 // host's) may keep another date in silence: a date outside 1970..2037 is read back. The last
 // access time may be kept to the day only.
 bool Outside1970To2037(const FILETIME* t) {
-    constexpr uint64_t k1970 = 116444736000000000ull, k2038 = 137919572000000000ull;
+    constexpr uint64_t k1970 = kUnixEpochTicks, k2038 = 137919572000000000ull;
     return t && t->value && (t->value < k1970 || t->value >= k2038);
 }
 
@@ -167,7 +168,7 @@ bool Outside1970To2037(const FILETIME* t) {
 // gives the time of the last change as the creation time).
 bool Kept(const FILETIME* wanted, const ::FILETIME& kept, uint64_t slackSeconds) {
     if (!Outside1970To2037(wanted)) return true;
-    const uint64_t k = FromWin(kept).value, slack = slackSeconds * 10000000ull;
+    const uint64_t k = FromWin(kept).value, slack = slackSeconds * kTicksPerSecond;
     return (k > wanted->value ? k - wanted->value : wanted->value - k) <= slack;
 }
 

@@ -27,6 +27,30 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The character that begins at text[i] (i < text.size()) and its length in bytes; length 0
+// when the byte there begins none. The one rule for all text: overlong forms, values beyond
+// U+10FFFF and cut-off sequences are refused; lone surrogates are accepted (WTF-8), as Windows
+// names may hold them.
+struct Utf8Char {
+    char32_t cp;
+    size_t length;
+};
+
+inline Utf8Char DecodeUtf8(std::string_view text, size_t i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x80) return {b, 1};
+    const size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return {0, 0};
+    char32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<uint8_t>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return {0, 0};
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return {0, 0};
+    return {cp, len};
+}
+
 // Unit is a 16-bit code unit type (char16_t, or wchar_t on Windows). Bytes that are not valid
 // (W)UTF-8 become U+FFFD.
 template <class Unit>
@@ -41,21 +65,13 @@ std::basic_string<Unit> Utf8ToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        const size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-        char32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len != 0 && i + len <= text.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<uint8_t>(text[i + k]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms and values beyond U+10FFFF are no characters.
-        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) ok = false;
-        if (!ok) {
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (c.length == 0) {
             out += static_cast<Unit>(0xFFFD);
             ++i;
             continue;
         }
+        char32_t cp = c.cp;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<Unit>(0xD800 + (cp >> 10));
@@ -63,7 +79,7 @@ std::basic_string<Unit> Utf8ToUtf16(std::string_view text) {
         } else {
             out += static_cast<Unit>(cp);
         }
-        i += len;
+        i += c.length;
     }
     return out;
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace stampra {
 

@@ -1,4 +1,4 @@
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 
 namespace stampra {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commandline/RunSettings.h"
+#include "run/RunSettings.h"
 #include "platform/Platform.h"
 
 namespace stampra {

@@ -1,8 +1,8 @@
-#include "commandline/Text.h"
+#include "base/Text.h"
 
 #include <cstdint>
 
-#include "platform/Wtf8.h"
+#include "base/Wtf8.h"
 
 namespace stampra {
 namespace {
@@ -81,35 +81,14 @@ char32_t UpperCodePoint(char32_t c) {
 std::string UpperCase(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<uint8_t>(text[i]);
-        if (b < 0x80) {
-            out += (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : static_cast<char>(b);
-            ++i;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (c.length == 0) {  // not a character: the byte passes unchanged
+            out += text[i++];
             continue;
         }
-        // F5..FF never begin a character; taken as leads they would rewrite the bytes after them.
-        const size_t len = (b >= 0xF0 && b <= 0xF4) ? 4 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xC2 && b <= 0xDF) ? 2 : 0;
-        if (len == 0 || i + len > text.size()) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        char32_t c = (len == 2) ? (b & 0x1F) : (len == 3) ? (b & 0x0F) : (b & 0x07);
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            auto cb = static_cast<uint8_t>(text[i + k]);
-            if ((cb & 0xC0) != 0x80) { ok = false; break; }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        AppendUtf8(out, UpperCodePoint(c));
-        i += len;
+        AppendUtf8(out, UpperCodePoint(c.cp));
+        i += c.length;
     }
     return out;
 }

@@ -1,11 +1,12 @@
-#include "files/Wildcard.h"
+#include "base/Wildcard.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "commandline/Text.h"
+#include "base/Text.h"
+#include "base/Wtf8.h"
 
 namespace stampra {
 namespace {
@@ -23,23 +24,13 @@ struct Token {
 std::vector<char32_t> CodePoints(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<uint8_t>(text[i]);
-        size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len != 0 && i + len <= text.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            auto cb = static_cast<uint8_t>(text[i + k]);
-            ok = (cb & 0xC0) == 0x80;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0x110000 + b);
-            ++i;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (c.length == 0) {
+            out.push_back(0x110000 + static_cast<uint8_t>(text[i++]));
         } else {
-            out.push_back(c);
-            i += len;
+            out.push_back(c.cp);
+            i += c.length;
         }
     }
     return out;

@@ -1,4 +1,4 @@
-#include "changes/TimeConvert.h"
+#include "base/TimeConvert.h"
 
 #include <gtest/gtest.h>
 

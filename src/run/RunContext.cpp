@@ -1,8 +1,8 @@
-#include "driver/RunContext.h"
+#include "run/RunContext.h"
 
-#include "changes/ChangeTypes.h"
-#include "commandline/Text.h"
-#include "files/Walker.h"
+#include "base/Text.h"
+#include "run/Change.h"
+#include "run/WalkedFolders.h"
 
 namespace stampra {
 

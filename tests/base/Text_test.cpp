@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "commandline/Text.h"
+#include "base/Text.h"
+#include "base/Wildcard.h"
+#include "CommonUtils/LoggerText.h"
 
 namespace stampra::test {
 
@@ -22,6 +24,20 @@ TEST(ShownOnTerminal, ControlCharactersBecomeVisibleAndEverythingElseStays) {
         {std::string("nul\0x", 5), false, "nul\\x00x"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShownOnTerminal(c.text, c.keepLineEnds), c.shown) << c.text;
+}
+
+// Every reader of UTF-8 takes the same bytes for the same characters: an overlong form is no
+// letter (upper-casing once turned it into one, so a name matched a mask it does not hold), and
+// a lone surrogate is one character, as Windows names may hold them.
+TEST(Utf8Rule, OneReadingOfOverlongFormsAndSurrogatesForEveryCaller) {
+    const std::string overlongA = "\xE0\x81\xA1";  // 'a' in three bytes
+    const std::string surrogate = "\xED\xA0\x80";  // U+D800
+    EXPECT_EQ(UpperCase(overlongA), overlongA);
+    EXPECT_EQ(UpperCase("x" + surrogate + "y"), "X" + surrogate + "Y");
+    EXPECT_FALSE(MatchesWildcard(overlongA, "A"));
+    EXPECT_FALSE(MatchesWildcard(overlongA, "?"));  // three bytes that are no character are three
+    EXPECT_TRUE(MatchesWildcard(surrogate, "?"));
+    EXPECT_EQ(EscapeUnprintable(overlongA).find('a'), std::string::npos);
 }
 
 }  // namespace stampra::test

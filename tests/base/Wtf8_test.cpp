@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wtf8.h"
+#include "base/Wtf8.h"
 
 namespace stampra::test {
 

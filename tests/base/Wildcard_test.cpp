@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WildcardCases.h"
-#include "files/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace stampra::test {
 
