@@ -32,16 +32,6 @@ std::string Trim(std::string_view s) {
 
 const char* BoolStr(bool b) { return b ? "True" : "False"; }
 
-std::string FolderPart(std::string_view path, std::string_view separators) {
-    size_t p = path.find_last_of(separators);
-    return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
-}
-
-std::string FileNamePart(std::string_view path, std::string_view separators) {
-    size_t p = path.find_last_of(separators);
-    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
-}
-
 std::string ChangeExtension(std::string_view path, std::string_view separators, std::string_view ext) {
     std::string name = FileNamePart(path, separators);
     size_t dot = name.rfind('.');

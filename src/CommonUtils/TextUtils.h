@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/Path.h"
 #include "base/Types.h"
 
 namespace stampra {
@@ -37,9 +38,6 @@ bool StartsWithTextAscii(std::string_view s, std::string_view prefix);
 std::string Trim(std::string_view s);
 const char* BoolStr(bool b);
 
-// Path parts with the given separators ("\\:" or "/"): the folder part keeps its separator.
-std::string FolderPart(std::string_view path, std::string_view separators);
-std::string FileNamePart(std::string_view path, std::string_view separators);
 std::string ChangeExtension(std::string_view path, std::string_view separators, std::string_view ext);
 std::string WithTrailingSeparator(std::string_view folder, char separator);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "base/Error.h"
 #include "run/RunContext.h"
@@ -49,27 +50,10 @@ bool FileTimeToLocalTime(RunContext& run, FILETIME time, SYSTEMTIME& local) {
     return true;
 }
 
-namespace {
-
-// The folder keeps its separator; a name without one searches the current folder.
-void SplitReference(const std::string& filename, const std::string& separators,
-                    std::string& folder, std::string& pattern) {
-    const size_t cut = filename.find_last_of(separators);
-    if (cut == std::string::npos) {
-        folder.clear();
-        pattern = filename;
-    } else {
-        folder = filename.substr(0, cut + 1);
-        pattern = filename.substr(cut + 1);
-    }
-}
-
-}  // namespace
-
 TChangeToRefFile::TChangeToRefFile(RunContext& run, const std::string& filename, int32_t which,
                                    bool quiet) {
-    std::string folder, pattern;
-    SplitReference(filename, run.platform.env().pathRules().separators, folder, pattern);
+    // A name without a folder searches the current folder.
+    const auto [folder, pattern] = SplitPath(filename, run.platform.env().pathRules().separators);
     auto search = run.platform.files().enumerate(folder, pattern, EnumNeeds::Times);
     EntryRecord found;
     if (!search || !search->next(found)) throw StampraError("Couldn't open reference file " + filename);

@@ -2,6 +2,7 @@
 
 #include "changes/ExifReader.h"
 #include "base/TimeConvert.h"
+#include "base/Path.h"
 #include "base/Text.h"
 
 namespace stampra {
@@ -27,11 +28,9 @@ private:
 void TChangeToExifDate::adviseFilename(const std::string& name) {
     filename = name;
     const std::string& separators = run_.platform.env().pathRules().separators;
-    const size_t lastSeparator = name.find_last_of(separators);
-    const size_t componentStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
-    const size_t dot = name.rfind('.');
-    std::string extension;
-    if (dot != std::string::npos && dot >= componentStart) extension = UpperCase(name.substr(dot));
+    const std::string last = FileNamePart(name, separators);
+    const size_t dot = last.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : UpperCase(last.substr(dot));
     extensionSupported = extension == ".JPG" || extension == ".PSD" || extension == ".TIF" ||
                          extension == ".TIFF" || extension == ".WAV" || extension == ".M4A";
 }

@@ -5,6 +5,7 @@
 #include "CommonUtils/LoggingUnit.h"
 #include "commandline/DatePart.h"
 #include "commandline/HelpTexts.h"
+#include "base/Path.h"
 #include "base/Text.h"
 #include "base/Error.h"
 
@@ -47,9 +48,7 @@ void WriteReportHeader(RunContext& run) {
 
 std::string ManualPath(RunContext& run) {
     auto& env = run.platform.env();
-    const std::string program = env.programPath();
-    const size_t cut = program.find_last_of(env.pathRules().separators);
-    return (cut == std::string::npos ? std::string() : program.substr(0, cut + 1)) + "readme.txt";
+    return FolderPart(env.programPath(), env.pathRules().separators) + "readme.txt";
 }
 
 // Every option and selector, in the order the forms are tested. Prefix forms match any

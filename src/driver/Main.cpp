@@ -3,6 +3,7 @@
 #include "commandline/ArgSplit.h"
 #include "commandline/HelpTexts.h"
 #include "commandline/Options.h"
+#include "base/Path.h"
 #include "base/Text.h"
 #include "base/Error.h"
 #include "driver/WinErrTrap.h"
@@ -132,15 +133,8 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
 }  // namespace
 
 SplitSpec SplitFileSpec(const std::string& spec, const PathRules& rules) {
-    SplitSpec out;
-    const size_t cut = spec.find_last_of(rules.separators);
-    if (cut == std::string::npos) {
-        out.folder = ".";
-        out.mask = spec;
-    } else {
-        out.folder = spec.substr(0, cut + 1);
-        out.mask = spec.substr(cut + 1);
-    }
+    PathParts parts = SplitPath(spec, rules.separators);
+    SplitSpec out{parts.folder.empty() ? "." : std::move(parts.folder), std::move(parts.name)};
     if (out.mask.empty()) out.mask = "*.*";
     if (out.folder.back() != rules.separator) out.folder += rules.separator;
     return out;
