@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <locale.h>
+#include <wctype.h>
+#endif
+
 #include "base/Text.h"
 #include "base/Wildcard.h"
 #include "CommonUtils/LoggerText.h"
+#include "base/Wtf8.h"
 
 namespace stampra::test {
 
@@ -39,5 +45,45 @@ TEST(Utf8Rule, OneReadingOfOverlongFormsAndSurrogatesForEveryCaller) {
     EXPECT_TRUE(MatchesWildcard(surrogate, "?"));
     EXPECT_EQ(EscapeUnprintable(overlongA).find('a'), std::string::npos);
 }
+
+// Letters the first, hand-made case table missed: names with them matched no mask of the
+// other case.
+TEST(UpperCase, LettersOfEveryScriptWithCase) {
+    const struct {
+        char32_t lower, upper;
+    } cases[] = {
+        {0x1F00, 0x1F08},  // Greek Extended
+        {0x1F80, 0x1F88},  // with ypogegrammeni: one to one, not the two-letter full form
+        {0x10D0, 0x1C90},  // Georgian
+        {0xAB70, 0x13A0},  // Cherokee
+        {0x1E922, 0x1E900},  // Adlam
+        {0x00DF, 0x00DF},  // ß has no one-to-one capital
+    };
+    for (const auto& c : cases) {
+        std::string lower, upper;
+        AppendUtf8(lower, c.lower);
+        AppendUtf8(upper, c.upper);
+        EXPECT_EQ(UpperCase("a" + lower), "A" + upper) << std::hex << uint32_t(c.lower);
+        EXPECT_TRUE(MatchesWildcard("x" + lower + ".txt", "X" + upper + "*")) << std::hex << uint32_t(c.lower);
+    }
+}
+
+#ifndef _WIN32
+// Every code point against the C library's own mapping of a UTF-8 locale.
+TEST(UpperCase, EveryCodePointAsTheSystemMapsIt) {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no C.UTF-8 locale";
+    int differences = 0;
+    for (char32_t c = 0x80; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string text, expected;
+        AppendUtf8(text, c);
+        AppendUtf8(expected, static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8)));
+        if (UpperCase(text) != expected && ++differences <= 10) ADD_FAILURE() << "U+" << std::hex << uint32_t(c);
+    }
+    freelocale(utf8);
+    EXPECT_EQ(differences, 0);
+}
+#endif
 
 }  // namespace stampra::test
