@@ -197,7 +197,9 @@ private:
             if (const auto it = walked_->folders.find(id); it != walked_->folders.end())
                 for (const auto& w : it->second) level.earlierMasks.push_back(w.mask);
         }
-        if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnly)) {
+        // A folder without sub-folders is read for its own entries right after this pass: the
+        // file system may keep this listing for that pass rather than read the folder twice.
+        if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnlyThenTimes)) {
             while (e->next(entry_)) {
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
                 level.subFolders.push_back({std::move(entry_.name), entry_.attributes, entry_.creationTime,

@@ -26,8 +26,10 @@ inline constexpr uint32_t kErrorFolderReplaced = 0x20000002;
 
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
 // read-only, reparse point) are enough, and a folder's times where they come at no cost (zero
-// otherwise); Times: the three times and the size as well.
-enum class EnumNeeds { KindOnly, Times };
+// otherwise); Times: the three times and the size as well. KindOnlyThenTimes: kind only, and the
+// caller reads the same folder with Times next, so a backend may keep what this pass reads to
+// serve that one instead of reading the folder again.
+enum class EnumNeeds { KindOnly, KindOnlyThenTimes, Times };
 
 class DirEnumeration {
 public:

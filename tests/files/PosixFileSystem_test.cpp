@@ -124,7 +124,7 @@ TEST_F(PosixFileSystemTest, EntriesPassAfterTheFolderPassSeesWhatAFreshReadSees)
     for (const std::string& folder : {t.root, t.root + "sub/"}) {
         for (const char* mask : {"*.*", "*.txt", "a*"}) {
             const auto fresh = List(folder, mask, EnumNeeds::Times);
-            List(folder, "*.*", EnumNeeds::KindOnly);
+            List(folder, "*.*", EnumNeeds::KindOnlyThenTimes);
             const auto second = List(folder, mask, EnumNeeds::Times);
             ASSERT_EQ(second.size(), fresh.size()) << folder << mask;
             for (const auto& [name, r] : fresh) {
@@ -135,7 +135,7 @@ TEST_F(PosixFileSystemTest, EntriesPassAfterTheFolderPassSeesWhatAFreshReadSees)
         }
     }
     // A folder pass left unfinished, or another folder read in between, keeps nothing.
-    auto partial = fs->enumerate(t.root, "*.*", EnumNeeds::KindOnly);
+    auto partial = fs->enumerate(t.root, "*.*", EnumNeeds::KindOnlyThenTimes);
     EntryRecord r;
     ASSERT_TRUE(partial->next(r));
     partial.reset();

@@ -118,8 +118,8 @@ bool Describe(int dirFd, const char* name, bool times, bool knownFile, bool foll
     return true;
 }
 
-// The names of the folder read last with every name and no times (the folder pass), kept for
-// the pass that follows at once: a folder without sub-folders is then read only once. Bounded,
+// The names of a folder read with every name for a caller that said it reads the folder with
+// times next (EnumNeeds::KindOnlyThenTimes), kept for that pass if it follows at once. Bounded,
 // so that memory does not grow with a large folder; such a folder is simply read again.
 struct Listing {
     std::string folder;
@@ -326,7 +326,7 @@ public:
             if (error == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
             return nullptr;
         }
-        const bool record = !times && MatchesEveryName(pattern);
+        const bool record = needs == EnumNeeds::KindOnlyThenTimes && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
         return std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr);
     }
