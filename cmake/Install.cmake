@@ -20,23 +20,22 @@ install(FILES completion/stampra.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME stampra)
 install(FILES completion/_stampra DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
-# The man page and the change log carry the version and the installed documentation folder;
-# Debian keeps both compressed.
+# The man page names the installed documentation folder, which is known only when installing
+# (a package installs into /usr, `cmake --install --prefix` elsewhere): it is filled in then.
+# The copy filled in now is the one the tests check. Debian keeps man pages and change logs
+# compressed.
 set(STAMPRA_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
 configure_file(doc/stampra.1 ${CMAKE_CURRENT_BINARY_DIR}/doc/stampra.1 @ONLY)
 configure_file(doc/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog @ONLY)
-find_program(STAMPRA_GZIP gzip)
-if(STAMPRA_GZIP)
-  foreach(doc stampra.1 changelog)
-    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/doc/${doc}.gz
-      COMMAND ${STAMPRA_GZIP} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/doc/${doc}
-      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/${doc} VERBATIM)
-  endforeach()
-  add_custom_target(stampra_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/stampra.1.gz
-    ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/stampra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/stampra.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+set(STAMPRA_STAGED ${CMAKE_CURRENT_BINARY_DIR}/doc/install)
+find_program(STAMPRA_GZIP gzip REQUIRED)
+install(CODE "
+  set(STAMPRA_PACKAGE_VERSION \"${STAMPRA_PACKAGE_VERSION}\")
+  set(STAMPRA_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/doc/stampra.1\" \"${STAMPRA_STAGED}/stampra.1\" @ONLY)
+  file(COPY_FILE \"${CMAKE_CURRENT_BINARY_DIR}/doc/changelog\" \"${STAMPRA_STAGED}/changelog\")
+  execute_process(COMMAND \"${STAMPRA_GZIP}\" -9nf \"${STAMPRA_STAGED}/stampra.1\" \"${STAMPRA_STAGED}/changelog\"
+    COMMAND_ERROR_IS_FATAL ANY)
+")
+install(FILES ${STAMPRA_STAGED}/stampra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${STAMPRA_STAGED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -23,6 +23,9 @@ for f in usr/bin/stampra usr/share/doc/stampra/readme.txt usr/share/doc/stampra/
 done
 if readelf -S "$work/root/usr/bin/stampra" | grep -q '\.debug_'; then fail "the program is not stripped"; fi
 lexgrog "$work/root/usr/share/man/man1/stampra.1.gz" >/dev/null || fail "man page has no NAME section that whatis reads"
+# The man page names where the package put the manual, not where the build would install it.
+zcat "$work/root/usr/share/man/man1/stampra.1.gz" | grep -q '^\.I /usr/share/doc/stampra/readme\.txt$' ||
+    fail "the man page does not name /usr/share/doc/stampra/readme.txt"
 [ "$(version_of "$work/root/usr/bin/stampra")" = "$(field Version)" ] || fail "installed program's version"
 check_runs "$work/root/usr/bin/stampra"
 echo "ok: $(basename "$deb")"
