@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the native program (installing what is missing) and runs it with the given arguments.
+# Builds the native program alone (installing only the compiler, CMake and Ninja when they
+# are missing; no tests) and runs it with the given arguments.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" >&2
-cmake -S "$root" --preset release >/dev/null
-cmake --build "$root/build/release" --target stampra >/dev/null
-exec "$root/build/release/stampra" "$@"
+sh "$root/scripts/install-packages.sh" "$root/scripts/run-packages.txt" >&2
+cmake -S "$root" --preset run >/dev/null
+cmake --build "$root/build/run" --target stampra >/dev/null
+exec "$root/build/run/stampra" "$@"

@@ -2,15 +2,7 @@
 # Installs what the build and the tests need from Debian, when it is missing.
 set -eu
 here=$(dirname "$0")
-missing=""
-for p in $(cat "$here/packages.txt"); do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-fi
+sh "$here/install-packages.sh" "$here/packages.txt"
 # The tests switch LC_TIME to German to check the date order taken from the locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen 2>/dev/null || true
