@@ -2,11 +2,13 @@
 """Interrupted runs of the built program on real files and a pseudo-terminal, as root and as an
 ordinary user: signals at a prompt and mid-run, a terminal that hangs up at a prompt, and names
 holding escape sequences. Usage: interrupts.py <stampra>"""
+import atexit
 import fcntl
 import os
 import pwd
 import pty
 import select
+import shutil
 import signal
 import stat
 import sys
@@ -15,6 +17,14 @@ import termios
 import time
 
 STAMPRA = os.path.abspath(sys.argv[1])
+if os.geteuid() == 0:
+    # The ordinary user may not reach the build folder (a checkout under /root): run a copy it can.
+    _bin = tempfile.mkdtemp(prefix="stampra-bin-")
+    atexit.register(shutil.rmtree, _bin, True)
+    os.chmod(_bin, 0o755)
+    shutil.copy2(STAMPRA, os.path.join(_bin, "stampra"))
+    STAMPRA = os.path.join(_bin, "stampra")
+    os.chmod(STAMPRA, 0o755)
 PROMPT = b"Change? Y/N/A for all/Esc: "
 OLD = 1579059000  # 2020-01-15 03:30:00 UTC: a date that hour=+1 moves
 failures = []
