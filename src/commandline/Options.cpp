@@ -48,7 +48,17 @@ void WriteReportHeader(RunContext& run) {
 
 std::string ManualPath(RunContext& run) {
     auto& env = run.platform.env();
-    return FolderPart(env.programPath(), env.pathRules().separators) + "readme.txt";
+    const std::string folder = FolderPart(env.programPath(), env.pathRules().separators);
+    const std::string beside = folder + "readme.txt";
+    // An installed program (bin/) keeps its manual in the documentation folder of its prefix.
+    const std::string installed = folder + ".." + env.pathRules().separator + "share" +
+                                  env.pathRules().separator + "doc" + env.pathRules().separator + "stampra" +
+                                  env.pathRules().separator + "readme.txt";
+    EntryRecord entry;
+    uint32_t error = 0;
+    auto& files = run.platform.files();
+    if (!files.lookUp(beside, entry, error) && files.lookUp(installed, entry, error)) return installed;
+    return beside;
 }
 
 // Every option and selector, in the order the forms are tested. Prefix forms match any

@@ -76,11 +76,23 @@ fi
 [ "$(cat rc)" = 1 ] || { echo "FAIL closed pipe: exit code $(cat rc)"; failed=1; }
 has err "I/O error 32" "closed pipe"
 
+# Without a desktop (no opener on PATH) and with standard output no terminal, the manual is
+# written to standard output: beside the program, else in the installed documentation folder.
 mkdir nobin
-PATH="$work/nobin" run manual 1 -- -MANUAL </dev/null
+PATH="$work/nobin" run manual 0 -- -MANUAL </dev/null
 has err "Starting program to display Stampra help manual" manual
-has err "Shell command failed." manual; hasnot err clipboard manual
-grep -q "/readme.txt$" err || { echo "FAIL manual: no path of readme.txt"; failed=1; }
+cmp -s out "$(dirname "$S")/readme.txt" || { echo "FAIL manual: not the manual on standard output"; failed=1; }
+mkdir -p prefix/bin prefix/share/doc/stampra && cp "$S" prefix/bin/stampra
+printf 'installed manual\n' >prefix/share/doc/stampra/readme.txt
+PATH="$work/nobin" "$work/prefix/bin/stampra" -MANUAL </dev/null >out 2>err ||
+    { echo "FAIL installed manual: exit code $?"; failed=1; }
+has out "installed manual" "installed manual"
+# No manual anywhere: the opener's failure with the path.
+rm prefix/share/doc/stampra/readme.txt
+PATH="$work/nobin" "$work/prefix/bin/stampra" -MANUAL </dev/null >out 2>err
+[ $? -eq 1 ] || { echo "FAIL no manual: exit code not 1"; failed=1; }
+has err "Shell command failed." "no manual"; hasnot err clipboard "no manual"
+grep -q "/readme.txt$" err || { echo "FAIL no manual: no path of readme.txt"; failed=1; }
 
 run "invalid UTF-8" 0 -- "$(printf '\377\376')" "" "-IGNORE=$(printf '\303(')" </dev/null
 has err "Folder $(printf '\377\376')" "invalid UTF-8"

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/posix/Backends.h"
 
@@ -29,6 +31,50 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+std::vector<std::string> SplitAtBlanks(const char* text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text;; ++c) {
+        if (*c == ' ' || *c == '\t' || *c == '\0') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+            if (!*c) break;
+        } else {
+            word += *c;
+        }
+    }
+    return words;
+}
+
+// Runs a program found on PATH, without a shell, and waits for it: 0 when it ended with 0.
+// toStderr sends its output to standard error, so that it never mixes with the results.
+uint32_t Spawn(std::vector<std::string> args, bool toStderr) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (toStderr) posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return static_cast<uint32_t>(spawned);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return static_cast<uint32_t>(errno);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0 ? static_cast<uint32_t>(WEXITSTATUS(status)) : 1;
 }
 
 std::string HomeFolder() {
@@ -139,33 +185,46 @@ public:
     // The desktop's opener, started without a shell; its output goes to standard error so
     // that it never mixes with the results on standard output.
     uint32_t openDocument(const std::string& document) override {
-        const char* opener = "xdg-open";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-        std::string opener_ = opener, doc = document;
-        char* argv[] = {opener_.data(), doc.data(), nullptr};
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, opener, &actions, &attr, argv, environ);
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return static_cast<uint32_t>(spawned);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) return static_cast<uint32_t>(errno);
-        }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-        return WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 1;
+        return Spawn({"xdg-open", document}, true);
     }
-    // There is no second opener to try.
-    uint32_t openDocumentFallback(const std::string&) override { return ENOSYS; }
+    // Without a desktop, a local document (the manual) is shown with the user's pager on a
+    // terminal, else written to standard output.
+    uint32_t openDocumentFallback(const std::string& document) override {
+        if (document.find("://") != std::string::npos) return ENOSYS;
+        const int fd = ::open(document.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return static_cast<uint32_t>(errno);
+        if (::isatty(STDOUT_FILENO)) {
+            std::vector<std::string> pager;
+            if (const char* p = std::getenv("PAGER"); p && *p) pager = SplitAtBlanks(p);
+            if (!pager.empty()) {
+                pager.push_back(document);
+                if (Spawn(pager, false) == 0) return ::close(fd), 0;
+            }
+            if (Spawn({"less", document}, false) == 0) return ::close(fd), 0;
+        }
+        char buffer[65536];
+        uint32_t result = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got < 0) result = static_cast<uint32_t>(errno);
+                break;
+            }
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(STDOUT_FILENO, buffer + done, static_cast<size_t>(got - done));
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0) {
+                    result = static_cast<uint32_t>(errno);
+                    break;
+                }
+                done += put;
+            }
+            if (result) break;
+        }
+        ::close(fd);
+        return result;
+    }
     bool copyToClipboard(const std::string&) override { return false; }
 
     std::string systemErrorText(uint32_t code) override { return std::strerror(static_cast<int>(code)); }
