@@ -28,4 +28,9 @@ zcat "$work/root/usr/share/man/man1/stampra.1.gz" | grep -q '^\.I /usr/share/doc
     fail "the man page does not name /usr/share/doc/stampra/readme.txt"
 [ "$(version_of "$work/root/usr/bin/stampra")" = "$(field Version)" ] || fail "installed program's version"
 check_runs "$work/root/usr/bin/stampra"
+# The installed program finds its manual in the documentation folder; with no opener it writes it out.
+mkdir -p "$work/nobin"
+(cd "$work" && PATH="$work/nobin" "$work/root/usr/bin/stampra" -MANUAL </dev/null >"$work/manual" 2>/dev/null) ||
+    fail "-MANUAL of the installed program"
+cmp -s "$work/manual" "$work/root/usr/share/doc/stampra/readme.txt" || fail "-MANUAL did not show the installed manual"
 echo "ok: $(basename "$deb")"
