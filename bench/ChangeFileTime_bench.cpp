@@ -21,8 +21,9 @@ using namespace stampra;
 
 void BM_ChangeFileTime(benchmark::State& state) {
     setenv("TZ", "Europe/Berlin", 1);
-    auto platform = makeSystemPlatform(0, nullptr);
-    RunContext run(*platform);
+    auto parts = makeSystemParts(0, nullptr);
+    Platform platform = parts.platform();
+    RunContext run(platform);
     run.changeList.push_back(std::make_unique<TChangeHour>(run, 10, true));        // hour=10
     run.changeList.push_back(std::make_unique<TChangeAdd>(5 * 600000000LL));       // min=+5
     const FILETIME original{133500000000000000};                                   // 2024

@@ -39,12 +39,12 @@ private:
 struct Folder {
     fs::path dir;
     std::vector<std::string> paths;
-    std::unique_ptr<Platform> platform;
+    SystemParts platform;
 
     Folder() {
         char program[] = "exif_read_bench";
         char* argv[] = {program, nullptr};
-        platform = makeSystemPlatform(1, argv);
+        platform = makeSystemParts(1, argv);
         dir = fs::temp_directory_path() / "stampra-exif-bench";
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -77,7 +77,7 @@ void BM_ExifDate(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& path : f.paths) {
             uint32_t error = 0;
-            auto file = f.platform->files().openRead(path, error);
+            auto file = f.platform.files->openRead(path, error);
             if (!file) {
                 state.SkipWithError("open failed");
                 return;
@@ -101,7 +101,7 @@ void BM_OpenAndRead4KiB(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& path : f.paths) {
             uint32_t error = 0;
-            auto file = f.platform->files().openRead(path, error);
+            auto file = f.platform.files->openRead(path, error);
             size_t got = 0;
             if (!file || !file->readAt(0, buf.data(), buf.size(), got, error)) {
                 state.SkipWithError("open or read failed");

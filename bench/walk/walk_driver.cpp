@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: walk_driver dirfix|report|quiet <folder/>\n");
         return 2;
     }
-    auto platform = stampra::makeSystemPlatform(argc, argv);
-    stampra::RunContext run(*platform);
+    auto parts = stampra::makeSystemParts(argc, argv);
+    stampra::Platform platform = parts.platform();
+    stampra::RunContext run(platform);
     run.settings.recurse = true;
     run.settings.changeFields = stampra::kFieldModified;
     if (std::strcmp(argv[1], "dirfix") == 0) {

@@ -8,10 +8,11 @@
 namespace {
 
 int Start(int argc, char** argv) {
-    auto platform = stampra::makeSystemPlatform(argc, argv);
-    stampra::SetErrorReportCommandLine(platform->env().arguments());
-    stampra::Diagnostics diagnostics(*platform);
-    return stampra::RunProgram(*platform);
+    auto parts = stampra::makeSystemParts(argc, argv);
+    stampra::Platform platform = parts.platform();
+    stampra::SetErrorReportCommandLine(platform.env().arguments());
+    stampra::Diagnostics diagnostics(platform);
+    return stampra::RunProgram(platform);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ TEST(RealPlatform, EnvironmentReportInTheDefaultLog) {
     {
         char arg0[] = "stampra";
         char* argv[] = {arg0, nullptr};
-        auto platform = makeSystemPlatform(1, argv);
-        DiagnosticUnits units(*platform, (root / "stampra.exe").string());
+        auto parts = makeSystemParts(1, argv);
+        Platform platform = parts.platform();
+        DiagnosticUnits units(platform, (root / "stampra.exe").string());
         units.initialize();
         // The report is written at the debugging level; the real command line has no -debug.
         units.loggers().SetGlobalLogLevel(llDebug);

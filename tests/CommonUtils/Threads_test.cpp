@@ -38,15 +38,13 @@ private:
     std::mutex m_;
 };
 
-class SharedPlatform final : public Platform {
-public:
+struct SharedParts {
     MemPlatform mem;
     LockedClock lockedClock{mem.memClock};
-    Console& console() override { return mem.console(); }
-    Environment& env() override { return mem.env(); }
-    FileSystem& files() override { return mem.files(); }
-    Clock& clock() override { return lockedClock; }
-    SystemFacts& facts() override { return mem.facts(); }
+};
+class SharedPlatform final : public SharedParts, public Platform {
+public:
+    SharedPlatform() : Platform(mem.with(lockedClock)) {}
 };
 }  // namespace
 

@@ -116,19 +116,19 @@ inline bool UseZone(const char* zone) {
 }
 
 // The in-memory platform with scripted files, and the real clock of this system on request.
-class KitPlatform final : public Platform {
-public:
+struct KitParts {
     MemPlatform mem;
     ScriptedFiles scripted;
     std::unique_ptr<Clock> realClock;
-
-    void useSystemClock() { realClock = MakeSystemClock(); }
-
-    Console& console() override { return mem.memConsole; }
-    Environment& env() override { return mem.memEnv; }
-    FileSystem& files() override { return scripted; }
-    Clock& clock() override { return realClock ? *realClock : mem.memClock; }
-    SystemFacts& facts() override { return mem.memFacts; }
+};
+class KitPlatform final : public KitParts, public Platform {
+public:
+    KitPlatform() : Platform(mem.with(scripted)) {}
+    void useSystemClock() { useClock(MakeSystemClock()); }
+    void useClock(std::unique_ptr<Clock> clock) {
+        realClock = std::move(clock);
+        static_cast<Platform&>(*this) = with(*realClock);
+    }
 };
 
 }  // namespace stampra::test

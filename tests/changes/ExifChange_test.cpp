@@ -69,23 +69,17 @@ private:
     };
 };
 
-class TestPlatform final : public Platform {
-public:
-    explicit TestPlatform(FileSystem* realFiles = nullptr) : files_(realFiles ? realFiles : &images) {}
+struct TestParts {
     MemConsole memConsole;
     MemEnvironment memEnv;
     ImageFiles images;
     MemClock memClock;
     MemSystemFacts memFacts;
-
-    Console& console() override { return memConsole; }
-    Environment& env() override { return memEnv; }
-    FileSystem& files() override { return *files_; }
-    Clock& clock() override { return memClock; }
-    SystemFacts& facts() override { return memFacts; }
-
-private:
-    FileSystem* files_;
+};
+class TestPlatform final : public TestParts, public Platform {
+public:
+    explicit TestPlatform(FileSystem* realFiles = nullptr)
+        : Platform(memConsole, memEnv, realFiles ? *realFiles : images, memClock, memFacts) {}
 };
 
 const SYSTEMTIME kOld{2020, 3, 2, 10, 8, 0, 0, 0};
@@ -308,8 +302,8 @@ TEST(TChangeToExifDate, ReadsImagesOnDisk) {
     fs::create_directories(dir / "folder.jpg");
     char program[] = "stampra";
     char* argv[] = {program, nullptr};
-    auto system = makeSystemPlatform(1, argv);
-    TestPlatform p(&system->files());
+    auto system = makeSystemParts(1, argv);
+    TestPlatform p(system.files.get());
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
     const auto utf8 = [](const fs::path& path) {

@@ -156,8 +156,7 @@ TEST_F(PipelineInMemory, ImpossibleDatesAreRejectedAndTheFieldKept) {
 }
 
 TEST_F(PipelineInMemory, UtcFormBeyondFileTimesIsRejectedLast) {
-    auto clock = std::make_unique<OutOfRangeClock>();
-    platform.realClock = std::move(clock);
+    platform.useClock(std::make_unique<OutOfRangeClock>());
     add<TChangeHour>(run, 3, true);
     const Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToFileTime - system error 87\n\n");

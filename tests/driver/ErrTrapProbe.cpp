@@ -27,8 +27,8 @@ __attribute__((no_sanitize("undefined", "address"))) void TouchNowhere() {
 }
 
 int Start(int argc, char** argv) {
-    auto platform = stampra::makeSystemPlatform(argc, argv);
-    const auto args = platform->env().arguments();
+    auto parts = stampra::makeSystemParts(argc, argv);
+    const auto args = parts.env->arguments();
     stampra::SetErrorReportCommandLine(args);
     const std::string mode = args.size() > 1 ? args[1] : "";
     if (mode == "early") throw std::runtime_error("before the report knows the program");
@@ -46,8 +46,8 @@ int Start(int argc, char** argv) {
     if (mode == "overflow") gSink = Deeper(0);
     if (mode == "keys") {
         for (int i = 0; i < 3; ++i) {
-            const auto key = platform->console().readKey();
-            platform->console().stdoutLine(std::to_string(key.ch) + " " + std::to_string(key.ext));
+            const auto key = parts.console->readKey();
+            parts.console->stdoutLine(std::to_string(key.ch) + " " + std::to_string(key.ext));
         }
     }
     return 0;

@@ -67,15 +67,13 @@ public:
     std::string timeSeparator() override { return timeSep; }
 };
 
-class ReportPlatform final : public Platform {
-public:
+struct ReportParts {
     MemPlatform mem;
     BerlinClock berlin;
-    Console& console() override { return mem.console(); }
-    Environment& env() override { return mem.env(); }
-    FileSystem& files() override { return mem.files(); }
-    Clock& clock() override { return berlin; }
-    SystemFacts& facts() override { return mem.facts(); }
+};
+class ReportPlatform final : public ReportParts, public Platform {
+public:
+    ReportPlatform() : Platform(mem.with(berlin)) {}
 };
 
 class ReportTest : public testing::Test {

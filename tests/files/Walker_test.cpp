@@ -274,16 +274,14 @@ private:
     int depth_;
 };
 
-class DeepPlatform final : public Platform {
-public:
-    explicit DeepPlatform(int depth) : deep(depth) {}
+struct DeepParts {
+    explicit DeepParts(int depth) : deep(depth) {}
     MemPlatform mem;
     DeepFileSystem deep;
-    Console& console() override { return mem.console(); }
-    Environment& env() override { return mem.env(); }
-    FileSystem& files() override { return deep; }
-    Clock& clock() override { return mem.clock(); }
-    SystemFacts& facts() override { return mem.facts(); }
+};
+class DeepPlatform final : public DeepParts, public Platform {
+public:
+    explicit DeepPlatform(int depth) : DeepParts(depth), Platform(mem.with(deep)) {}
 };
 
 TEST(DeepWalk, TenThousandLevelsDoNotExhaustTheStack) {

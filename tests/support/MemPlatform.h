@@ -10,19 +10,19 @@
 
 namespace stampra::test {
 
+// The platform part binds to the members below before they are built; it only keeps their
+// addresses, and nothing reaches them before the constructor ends.
 class MemPlatform final : public Platform {
 public:
+    MemPlatform() : Platform(memConsole, memEnv, memFiles, memClock, memFacts) {}
+    MemPlatform(const MemPlatform&) = delete;
+    MemPlatform& operator=(const MemPlatform&) = delete;
+
     MemConsole memConsole;
     MemEnvironment memEnv;
     MemFileSystem memFiles;
     MemClock memClock;
     MemSystemFacts memFacts;
-
-    Console& console() override { return memConsole; }
-    Environment& env() override { return memEnv; }
-    FileSystem& files() override { return memFiles; }
-    Clock& clock() override { return memClock; }
-    SystemFacts& facts() override { return memFacts; }
 };
 
 }  // namespace stampra::test
