@@ -22,6 +22,7 @@ protected:
     MemPlatform p;
     RunContext run{p};
     MemFileSystem& fs = p.memFiles;
+    FaultyFileSystem& faults = p.faults;
     MemConsole& con = p.memConsole;
     RunSettings& s = run.settings;
 
@@ -43,7 +44,7 @@ protected:
 
     std::vector<std::string> LogOf(const std::string& prefix) const {
         std::vector<std::string> out;
-        for (const auto& l : fs.log)
+        for (const auto& l : faults.log)
             if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
         return out;
     }

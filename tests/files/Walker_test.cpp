@@ -152,7 +152,7 @@ TEST_F(WalkerTest, EachEntryIsChangedOnceInARunWhateverReachesIt) {
     s.fileFix = true;
     s.onlyFiles = true;
     for (const Case& c : cases) {
-        fs.log.clear();
+        faults.log.clear();
         for (const char* f : {"top/sub/d.jpg", "top/other/e.jpg", "top/a.jpg", "top/b.JPG", "top/c.txt"})
             fs.at(f).creationTime = Hours(5);
         s.recurse = c.recurse;
@@ -189,7 +189,7 @@ TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
     AddStale("top/a/1.txt");
     AddStale("top/a/2.txt");
     AddStale("top/b.txt");
-    fs.enumerationEndsAfter["top/a"] = 1;
+    faults.endEnumerationAfter("top/a", 1);
     s.recurse = true;
     s.fileFix = true;
     Walk();
