@@ -19,22 +19,13 @@ public:
 };
 
 // Hands back a UTC form that no file time can hold, to reach the last conversion.
-class OutOfRangeClock final : public Clock {
+class OutOfRangeClock final : public ForwardingClock {
 public:
-    MemClock inner;
-    SYSTEMTIME localNow() override { return inner.localNow(); }
-    FILETIME utcNow() override { return inner.utcNow(); }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t& e) override { return inner.utcToLocal(u, l, e); }
+    using ForwardingClock::ForwardingClock;
     bool localToUtc(const SYSTEMTIME&, SYSTEMTIME& u, uint32_t&) override {
         u = Date(30828, 1, 1);
         return true;
     }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t& e) override {
-        return inner.fileTimeToLocalFileTime(u, l, e);
-    }
-    std::string shortDateFormat() override { return {}; }
-    std::string dateSeparator() override { return "/"; }
-    std::string timeSeparator() override { return ":"; }
 };
 
 template <class T, class... A>
@@ -56,11 +47,13 @@ Outcome Pass(RunContext& run, FILETIME time) {
 
 class PipelineInMemory : public ::testing::Test {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
-    std::string& console = platform.mem.memConsole.consoleText;
+    std::string& console = mem.memConsole.consoleText;
 
-    void SetUp() override { platform.mem.memClock.offsetMinutes = 60; }
+    void SetUp() override { mem.memClock.offsetMinutes = 60; }
     template <class T, class... A>
     void add(A&&... args) {
         Append<T>(run, std::forward<A>(args)...);
@@ -122,10 +115,10 @@ TEST_F(PipelineInMemory, FailedZoneConversionStillRunsTheChangesFromAnEmptyDate)
     EntryRecord ref;
     ref.name = "ref";
     ref.lastWriteTime = Utc(2015, 3, 4, 5, 6, 7, 8);
-    platform.scripted.entries = {{"", ref}};
+    scripted.entries = {{"", ref}};
     add<TChangeToRefFile>(run, "ref", 0, true);
-    platform.mem.memClock.failUtcToLocal = true;
-    platform.mem.memClock.failCode = 1234;
+    mem.memClock.failUtcToLocal = true;
+    mem.memClock.failCode = 1234;
 
     Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToTzSpecificLocalTime - system error 1234\n\n");
@@ -156,7 +149,8 @@ TEST_F(PipelineInMemory, ImpossibleDatesAreRejectedAndTheFieldKept) {
 }
 
 TEST_F(PipelineInMemory, UtcFormBeyondFileTimesIsRejectedLast) {
-    platform.useClock(std::make_unique<OutOfRangeClock>());
+    OutOfRangeClock outOfRange{mem.memClock};
+    platform = platform.with(outOfRange);
     add<TChangeHour>(run, 3, true);
     const Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToFileTime - system error 87\n\n");
@@ -193,8 +187,11 @@ FILETIME Local(const SYSTEMTIME& wall, int offsetHours, uint64_t ticks = 0) {
 
 class RealZone : public ::testing::TestWithParam<Zone> {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
+    std::unique_ptr<Clock> systemClock;
     std::string savedTz;
     bool hadTz = false;
 
@@ -204,7 +201,8 @@ protected:
             savedTz = tz;
         }
         if (!UseZone(GetParam().name)) GTEST_SKIP() << "this run has another zone";
-        platform.useSystemClock();
+        systemClock = MakeSystemClock();
+        platform = platform.with(*systemClock);
     }
     void TearDown() override {
 #ifndef _WIN32
@@ -257,12 +255,12 @@ TEST_P(RealZone, CopiesEqualTheirSourceToTheMillisecondInBothPeriods) {
         EXPECT_TRUE(changed);
 
         ref.lastWriteTime = source;
-        platform.scripted.entries = {{"/r/", ref}};
+        scripted.entries = {{"/r/", ref}};
         run.changeList.clear();
         add<TChangeToRefFile>(run, "/r/ref.txt", 0, true);
         EXPECT_EQ(run1(Utc(2001, 1, 1)).value, source.value - 4321);
     }
-    EXPECT_EQ(platform.mem.memConsole.consoleText, "");
+    EXPECT_EQ(mem.memConsole.consoleText, "");
 }
 
 TEST_P(RealZone, UnchangedFieldKeepsItsExactValue) {
@@ -282,14 +280,14 @@ TEST_P(RealZone, ImpossibleDatesGiveTheErrorLineAndKeepTheField) {
     } cases[] = {{Date(2026, 4, 10, 12), 31}, {Date(2026, 2, 10, 12), 29}};
     const std::string line = "Error with TzSpecificLocalTimeToSystemTime - ";
     for (const auto& c : cases) {
-        platform.mem.memConsole.consoleText.clear();
+        mem.memConsole.consoleText.clear();
         run.changeList.clear();
         add<TChangeDay>(run, c.day, true);
         const FILETIME start = Local(c.start, z.januaryOffset);
         const Outcome out = Pass(run, start);
         EXPECT_EQ(out.time, start) << c.day;
         EXPECT_FALSE(out.changed);
-        const std::string& text = platform.mem.memConsole.consoleText;
+        const std::string& text = mem.memConsole.consoleText;
         EXPECT_EQ(text.rfind(line, 0), 0u) << text;
         EXPECT_EQ(text.find("Error with", 1), std::string::npos) << text;
     }

@@ -59,8 +59,6 @@ public:
     std::string root;
 };
 
-RealFilesPlatform PosixPlatform() { return RealFilesPlatform(posix::makeFileSystem()); }
-
 class PosixFileSystemTest : public testing::Test {
 protected:
     PosixFileSystemTest() {
@@ -203,7 +201,9 @@ TEST_F(PosixFileSystemTest, FolderIdFollowsLinks) {
 }
 
 TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
-    RealFilesPlatform p = PosixPlatform();
+    MemPlatform mem;
+    auto real = posix::makeFileSystem();
+    Platform p = mem.with(*real);
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.changeFields = kFieldModified;
@@ -211,7 +211,7 @@ TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.*", oldest, newest);
     std::vector<std::string> lines;
-    for (auto& l : p.mem.memConsole.stdoutLines) lines.push_back(l.substr(t.root.size()));
+    for (auto& l : mem.memConsole.stdoutLines) lines.push_back(l.substr(t.root.size()));
     // sub/loop leads back to the top: not entered again. sub and link-dir are one folder: its
     // entries are reached once, by whichever way the walk came first.
     auto count = [&](const char* name) { return std::count(lines.begin(), lines.end(), name); };
@@ -219,7 +219,7 @@ TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
     EXPECT_EQ(count("sub/loop") + count("link-dir/loop"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "bad\xff.txt"), 1);
     for (auto& l : lines) EXPECT_THAT(l, testing::Not(HasSubstr("loop/"))) << l;
-    EXPECT_EQ(p.mem.memConsole.consoleText, "");
+    EXPECT_EQ(mem.memConsole.consoleText, "");
 
     // The folder step reached the folder through its name: its modified time is its file's.
     EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim), FromTimespec(Lstat(t.root + "sub/x").st_mtim));
@@ -289,17 +289,19 @@ TEST(PosixDeepTree, TenThousandLevelsAreWalkedToTheBottom) {
         fd = child;
     }
     ::close(fd);
-    RealFilesPlatform p = PosixPlatform();
+    MemPlatform mem;
+    auto real = posix::makeFileSystem();
+    Platform p = mem.with(*real);
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.folderMode = FolderMode::DirFix;
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.*", oldest, newest);
     // Every folder had its folder step, the deepest one included.
-    const auto& lines = p.mem.memConsole.stdoutLines;
+    const auto& lines = mem.memConsole.stdoutLines;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" - setting date"); }),
               10000);
-    EXPECT_EQ(p.mem.memConsole.consoleText, "");
+    EXPECT_EQ(mem.memConsole.consoleText, "");
     EXPECT_FALSE(run.failureReported);
     // What the destructor cannot remove by path, the system's rm removes by descriptor.
     EXPECT_EQ(std::system(("rm -rf '" + t.root + "d'").c_str()), 0);

@@ -67,12 +67,8 @@ private:
     static inline int counter = 0;
 };
 
-// The real file system, with Windows paths.
-std::unique_ptr<RealFilesPlatform> WindowsPlatform() {
-    auto p = std::make_unique<RealFilesPlatform>(win32::makeFileSystem());
-    p->mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
-    return p;
-}
+// The path rules of Windows, for the in-memory environment in front of the real file system.
+const PathRules kWindowsRules{"\\:", '\\', ".\\*.*", true, false, false};
 
 std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folder, const std::string& pattern) {
     std::map<std::string, EntryRecord> out;
@@ -159,9 +155,11 @@ TEST(Win32FileSystem, WalkOfARealTree) {
     ASSERT_TRUE(t.File("sub\\x.jpg"));
     ASSERT_TRUE(t.File("y.jpg"));
     ASSERT_TRUE(t.File("z.txt"));
-    auto platform = WindowsPlatform();
-    MemPlatform& mem = platform->mem;
-    RunContext run(*platform);
+    MemPlatform mem;
+    mem.memEnv.rules = kWindowsRules;
+    auto real = win32::makeFileSystem();
+    Platform platform = mem.with(*real);
+    RunContext run(platform);
     run.settings.recurse = true;
     run.settings.folderMode = FolderMode::DirNewest;
     FILETIME oldest, newest;
@@ -226,9 +224,11 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     auto inSub = List(*fs, t.root + "sub\\", "*");
     EXPECT_EQ(inSub["up"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
 
-    auto platform = WindowsPlatform();
-    MemPlatform& mem = platform->mem;
-    RunContext run(*platform);
+    MemPlatform mem;
+    mem.memEnv.rules = kWindowsRules;
+    auto real = win32::makeFileSystem();
+    Platform platform = mem.with(*real);
+    RunContext run(platform);
     run.settings.recurse = true;
     FILETIME oldest, newest;
     WalkFolder(run, t.root, "*.txt", oldest, newest);
