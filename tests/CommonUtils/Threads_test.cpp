@@ -25,14 +25,14 @@ public:
     }
     SYSTEMTIME localNow() override { return locked([&] { return ForwardingClock::localNow(); }); }
     FILETIME utcNow() override { return locked([&] { return ForwardingClock::utcNow(); }); }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t& e) override {
-        return locked([&] { return ForwardingClock::utcToLocal(u, l, e); });
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& u) override {
+        return locked([&] { return ForwardingClock::utcToLocal(u); });
     }
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& e) override {
-        return locked([&] { return ForwardingClock::localToUtc(l, u, e); });
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& l) override {
+        return locked([&] { return ForwardingClock::localToUtc(l); });
     }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t& e) override {
-        return locked([&] { return ForwardingClock::fileTimeToLocalFileTime(u, l, e); });
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME u) override {
+        return locked([&] { return ForwardingClock::fileTimeToLocalFileTime(u); });
     }
     std::string shortDateFormat() override { return locked([&] { return ForwardingClock::shortDateFormat(); }); }
     std::string dateSeparator() override { return locked([&] { return ForwardingClock::dateSeparator(); }); }

@@ -56,23 +56,23 @@ public:
     std::vector<std::string> searches;  // folder + "|" + pattern of each search
     bool ignoreCase = false;            // names match as the real platforms match them
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds) override {
         searches.push_back(folder + "|" + pattern);
         auto found = std::make_unique<List>();
         for (const auto& e : entries)
             if (e.folder == folder && (pattern == "*" || pattern == e.record.name ||
                                        (ignoreCase && UpperCase(pattern) == UpperCase(e.record.name))))
                 found->records.push_back(e.record);
-        if (found->records.empty()) return nullptr;
-        return found;
+        if (found->records.empty()) return Fail(2);
+        return std::unique_ptr<DirEnumeration>(std::move(found));
     }
 
 private:
     struct List final : DirEnumeration {
         std::vector<EntryRecord> records;
         size_t at = 0;
-        bool next(EntryRecord& entry) override {
+        Result<bool> next(EntryRecord& entry) override {
             if (at >= records.size()) return false;
             entry = records[at++];
             return true;

@@ -27,18 +27,12 @@ public:
     uint32_t readError = 0;  // every read fails with this when not 0
     int opens = 0;
 
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override {
         ++opens;
-        if (auto it = openErrors.find(path); it != openErrors.end()) {
-            error = it->second;
-            return nullptr;
-        }
+        if (auto it = openErrors.find(path); it != openErrors.end()) return Fail(it->second);
         auto it = files.find(path);
-        if (it == files.end()) {
-            error = 2;
-            return nullptr;
-        }
-        return std::make_unique<File>(it->second, readError);
+        if (it == files.end()) return Fail(2);
+        return std::unique_ptr<ReadableFile>(std::make_unique<File>(it->second, readError));
     }
 
 private:
@@ -46,14 +40,11 @@ private:
     public:
         File(const Bytes& b, uint32_t readError) : b_(b), readError_(readError) {}
         uint64_t size() const override { return b_.size(); }
-        bool readAt(uint64_t off, void* buf, size_t n, size_t& got, uint32_t& error) override {
-            if (readError_ != 0) {
-                error = readError_;
-                return false;
-            }
-            got = off >= b_.size() ? 0 : static_cast<size_t>(std::min<uint64_t>(n, b_.size() - off));
+        Result<size_t> readAt(uint64_t off, void* buf, size_t n) override {
+            if (readError_ != 0) return Fail(readError_);
+            const size_t got = off >= b_.size() ? 0 : static_cast<size_t>(std::min<uint64_t>(n, b_.size() - off));
             if (got != 0) std::memcpy(buf, b_.data() + off, got);
-            return true;
+            return got;
         }
 
     private:

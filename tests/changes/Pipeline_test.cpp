@@ -22,10 +22,7 @@ public:
 class OutOfRangeClock final : public ForwardingClock {
 public:
     using ForwardingClock::ForwardingClock;
-    bool localToUtc(const SYSTEMTIME&, SYSTEMTIME& u, uint32_t&) override {
-        u = Date(30828, 1, 1);
-        return true;
-    }
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME&) override { return Date(30828, 1, 1); }
 };
 
 template <class T, class... A>
@@ -306,18 +303,20 @@ TEST_P(RealZone, SubtractionBefore1601EndsTheRun) {
 TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {
     const Zone& z = GetParam();
     Clock& clock = platform.clock();
-    uint32_t error = 0;
-    SYSTEMTIME local, back;
-    ASSERT_TRUE(clock.utcToLocal(Date(30827, 7, 1, 12), local, error));
-    EXPECT_EQ(local.wHour, 12 + z.julyOffset);
-    ASSERT_TRUE(clock.utcToLocal(Date(30827, 1, 15, 12), local, error));
-    EXPECT_EQ(local.wHour, 12 + z.januaryOffset);
+    Result<SYSTEMTIME> local = clock.utcToLocal(Date(30827, 7, 1, 12));
+    ASSERT_TRUE(local.ok());
+    EXPECT_EQ(local->wHour, 12 + z.julyOffset);
+    local = clock.utcToLocal(Date(30827, 1, 15, 12));
+    ASSERT_TRUE(local.ok());
+    EXPECT_EQ(local->wHour, 12 + z.januaryOffset);
     for (const SYSTEMTIME utc : {Date(1601, 1, 2, 12, 0, 0, 1), Date(1900, 6, 1), Date(30827, 12, 30, 23, 59, 59, 999)}) {
-        ASSERT_TRUE(clock.utcToLocal(utc, local, error)) << utc.wYear;
-        ASSERT_TRUE(clock.localToUtc(local, back, error)) << utc.wYear;
+        local = clock.utcToLocal(utc);
+        ASSERT_TRUE(local.ok()) << utc.wYear;
+        const Result<SYSTEMTIME> back = clock.localToUtc(local.value());
+        ASSERT_TRUE(back.ok()) << utc.wYear;
         FILETIME a, b;
         ASSERT_TRUE(SystemTimeToFileTime(utc, a));
-        ASSERT_TRUE(SystemTimeToFileTime(back, b)) << back.wYear;
+        ASSERT_TRUE(SystemTimeToFileTime(back.value(), b)) << back->wYear;
         EXPECT_EQ(a, b) << utc.wYear;
     }
 }
@@ -326,11 +325,9 @@ TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {
 // Today's offset added to the last file time must be refused, not wrap around.
 TEST_P(RealZone, LocalFileTimeBeyondTheLastFileTimeIsRefused) {
     const Zone& z = GetParam();
-    FILETIME local;
-    uint32_t error = 0;
     const FILETIME last{0x7FFFFFFFFFFFFFFFull};
-    EXPECT_EQ(platform.clock().fileTimeToLocalFileTime(last, local, error), z.januaryOffset == 0 && z.julyOffset == 0);
-    EXPECT_FALSE(platform.clock().fileTimeToLocalFileTime(FILETIME{last.value + 1}, local, error));
+    EXPECT_EQ(platform.clock().fileTimeToLocalFileTime(last).ok(), z.januaryOffset == 0 && z.julyOffset == 0);
+    EXPECT_FALSE(platform.clock().fileTimeToLocalFileTime(FILETIME{last.value + 1}).ok());
 }
 #endif
 
@@ -338,10 +335,9 @@ TEST_P(RealZone, ImpossibleLocalDatesAreRejectedNotNormalised) {
     Clock& clock = platform.clock();
     for (const SYSTEMTIME local : {Date(2026, 4, 31, 12), Date(2026, 2, 30, 12), Date(2026, 0, 10, 12),
                                    Date(2026, 2, 29, 12), Date(2026, 1, 1, 24)}) {
-        SYSTEMTIME utc = Date(1999, 9, 9);
-        uint32_t error = 0;
-        EXPECT_FALSE(clock.localToUtc(local, utc, error)) << local.wMonth << "/" << local.wDay;
-        EXPECT_NE(error, 0u);
+        const Result<SYSTEMTIME> utc = clock.localToUtc(local);
+        EXPECT_FALSE(utc.ok()) << local.wMonth << "/" << local.wDay;
+        EXPECT_NE(utc.error(), 0u);
     }
 }
 
@@ -363,9 +359,9 @@ TEST_P(RealZone, GapsAndOverlapsFollowThePlatformRule) {
     };
     for (const auto& c : cases) {
         if (std::string(c.zone) != GetParam().name) continue;
-        SYSTEMTIME utc;
-        uint32_t error = 0;
-        ASSERT_TRUE(platform.clock().localToUtc(c.local, utc, error));
+        const Result<SYSTEMTIME> converted = platform.clock().localToUtc(c.local);
+        ASSERT_TRUE(converted.ok());
+        const SYSTEMTIME& utc = converted.value();
 #ifdef _WIN32
         const SYSTEMTIME& expected = c.windowsUtc;
 #else

@@ -30,21 +30,20 @@ public:
         const sys_days last{year{y} / month{m} / Sunday[std::chrono::last]};
         return last + hours{1};
     }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t&) override {
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& u) override {
         const sys_seconds t = sys_days{year{u.wYear} / month{u.wMonth} / day{u.wDay}} + hours{u.wHour} +
                               minutes{u.wMinute} + seconds{u.wSecond};
         const bool summer = t >= LastSunday(u.wYear, 3) && t < LastSunday(u.wYear, 10);
         const sys_seconds local = t + hours{summer ? 2 : 1};
         const year_month_day ymd{floor<days>(local)};
         const hh_mm_ss hms{local - floor<days>(local)};
-        l = SYSTEMTIME{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())), 0,
-                       static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
-                       static_cast<uint16_t>(hms.minutes().count()), static_cast<uint16_t>(hms.seconds().count()),
-                       u.wMilliseconds};
-        return true;
+        return SYSTEMTIME{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())), 0,
+                          static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
+                          static_cast<uint16_t>(hms.minutes().count()), static_cast<uint16_t>(hms.seconds().count()),
+                          u.wMilliseconds};
     }
     // The earlier of the instants that read as this local time, as the real clock does.
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& error) override {
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& l) override {
         for (int offset : {2, 1}) {
             const sys_seconds t = sys_days{year{l.wYear} / month{l.wMonth} / day{l.wDay}} + hours{l.wHour - offset} +
                                   minutes{l.wMinute} + seconds{l.wSecond};
@@ -54,10 +53,10 @@ public:
                                  0, static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
                                  static_cast<uint16_t>(hms.minutes().count()),
                                  static_cast<uint16_t>(hms.seconds().count()), l.wMilliseconds};
-            SYSTEMTIME back;
-            if (utcToLocal(candidate, back, error) && back.wHour == l.wHour && back.wDay == l.wDay) return u = candidate, true;
+            const Result<SYSTEMTIME> back = utcToLocal(candidate);
+            if (back.ok() && back->wHour == l.wHour && back->wDay == l.wDay) return candidate;
         }
-        return false;
+        return Fail(87);
     }
 };
 

@@ -238,23 +238,23 @@ public:
     int folderSteps = 0;
     int maxSeen = 0;
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string&, EnumNeeds) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string&,
+                                                      EnumNeeds) override {
         const int d = Depth(folder);
         maxSeen = std::max(maxSeen, d);
-        return std::make_unique<Listing>(d <= depth_);
+        return std::unique_ptr<DirEnumeration>(std::make_unique<Listing>(d <= depth_));
     }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t&) override {
+    Status setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*) override {
         ++folderSteps;
-        return true;
+        return {};
     }
-    bool folderId(const std::string& path, FolderId& id) override {
-        if (path.find("..") != std::string::npos) return false;  // no folders above the top
-        id = {1, static_cast<uint64_t>(Depth(path))};
-        return true;
+    Result<FolderId> folderId(const std::string& path) override {
+        if (path.find("..") != std::string::npos) return Fail(2);  // no folders above the top
+        return FolderId{1, static_cast<uint64_t>(Depth(path))};
     }
     // Entering is looking the identity up, of this tree and not the inner one.
-    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
-        return FileSystem::enterFolder(path, step, id, error);
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override {
+        return FileSystem::enterFolder(path, step);
     }
 
 private:
@@ -262,7 +262,7 @@ private:
     struct Listing final : DirEnumeration {
         explicit Listing(bool hasSub) : left(hasSub ? 2 : 1) {}
         int left;
-        bool next(EntryRecord& e) override {
+        Result<bool> next(EntryRecord& e) override {
             if (left == 0) return false;
             e = EntryRecord{};
             e.name = left == 2 ? "d" : "f";

@@ -73,11 +73,11 @@ const PathRules kWindowsRules{"\\:", '\\', ".\\*.*", true, false, false};
 std::map<std::string, EntryRecord> List(FileSystem& fs, const std::string& folder, const std::string& pattern) {
     std::map<std::string, EntryRecord> out;
     auto e = fs.enumerate(folder, pattern, EnumNeeds::Times);
+    if (!e.ok()) return out;
     EntryRecord r;
-    while (e && e->next(r)) out[r.name] = r;
-    if (e) {
-        EXPECT_EQ(e->error(), 0u);
-    }
+    Result<bool> more = false;
+    while ((more = e.value()->next(r)).ok() && more.value()) out[r.name] = r;
+    EXPECT_EQ(more.error(), 0u);
     return out;
 }
 
@@ -100,9 +100,9 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
     ASSERT_TRUE(all.count("gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"));
 
     const FILETIME c{130000000000000000ULL + 1234567}, a{131000000000000000ULL}, w{132000000000000000ULL + 7};
-    uint32_t error = 0;
     for (const char* name : {"a.txt", "gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\xb7.txt"}) {
-        ASSERT_TRUE(fs->setTimes(t.root + name, OpenVariant::File, &c, &a, &w, error)) << name << " " << error;
+        const Status set = fs->setTimes(t.root + name, OpenVariant::File, &c, &a, &w);
+        ASSERT_TRUE(set) << name << " " << set.error();
         const EntryRecord r = List(*fs, t.root, name)[name];
         if (!UnderWine()) {
             EXPECT_EQ(r.creationTime, c);
@@ -112,20 +112,21 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
     }
     // A zero time is left as it is.
     const FILETIME w2{w.value + 10000000};
-    ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &w2, error));
+    ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &w2));
     if (!UnderWine()) {
         EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].creationTime, c);
     }
     EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, w2);
 
-    ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w, error)) << error;
+    ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w));
     EXPECT_EQ(List(*fs, t.root, "sub")["sub"].lastWriteTime, w);
 
     // A read-only file gets its times and keeps its bit (where the system refuses the
     // attribute-only open, as Wine does for an ordinary user, the bit is lifted for the one
     // write). A file that another program holds open, sharing or not, gets its times too.
     const FILETIME w3{w.value + 20000000};
-    ASSERT_TRUE(fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w3, error)) << error;
+    const Status readOnly = fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w3);
+    ASSERT_TRUE(readOnly) << readOnly.error();
     EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].lastWriteTime, w3);
     EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].attributes & kAttrReadOnly, kAttrReadOnly);
     for (const DWORD share : {DWORD(FILE_SHARE_READ), DWORD(0)}) {
@@ -133,20 +134,19 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
         const FILETIME held{w.value + 30000000 + share};
-        EXPECT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &held, error))
-            << "share " << share << " error " << error;
+        const Status set = fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &held);
+        EXPECT_TRUE(set) << "share " << share << " error " << set.error();
         CloseHandle(viewer);
         EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, held) << "share " << share;
     }
 
-    EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
-    EXPECT_EQ(error, uint32_t(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(fs->enumerate(t.root + "missing\\", "*.*", EnumNeeds::Times), nullptr);
+    EXPECT_EQ(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w).error(),
+              uint32_t(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(fs->enumerate(t.root + "missing\\", "*.*", EnumNeeds::Times).ok());
 
-    FolderId sub, top;
-    ASSERT_TRUE(fs->folderId(t.root + "sub\\", sub));
-    ASSERT_TRUE(fs->folderId(t.root, top));
-    EXPECT_NE(sub, top);
+    const Result<FolderId> sub = fs->folderId(t.root + "sub\\"), top = fs->folderId(t.root);
+    ASSERT_TRUE(sub.ok() && top.ok());
+    EXPECT_NE(sub.value(), top.value());
 }
 
 TEST(Win32FileSystem, WalkOfARealTree) {
@@ -175,18 +175,16 @@ TEST(Win32FileSystem, FoldersOfTheWalkCannotBeSwapped) {
     t.Folder("top");
     t.Folder("top\\a");
     auto fs = win32::makeFileSystem();
-    FolderId id;
-    uint32_t error = 0;
-    ASSERT_TRUE(fs->enterFolder(t.root + "top\\", FolderStep::Top, id, error)) << error;
-    ASSERT_TRUE(fs->enterFolder(t.root + "top\\a\\", FolderStep::Sub, id, error)) << error;
+    ASSERT_TRUE(fs->enterFolder(t.root + "top\\", FolderStep::Top).ok());
+    ASSERT_TRUE(fs->enterFolder(t.root + "top\\a\\", FolderStep::Sub).ok());
     // Times can still be written while it is held.
     const FILETIME w{132000000000000000ULL};
-    EXPECT_TRUE(fs->setTimes(t.root + "top\\a", OpenVariant::Folder, nullptr, nullptr, &w, error)) << error;
+    EXPECT_TRUE(fs->setTimes(t.root + "top\\a", OpenVariant::Folder, nullptr, nullptr, &w));
     if (UnderWine()) GTEST_SKIP() << "Wine removes and renames folders that are held without delete sharing";
     const std::wstring a = Wide(t.root + "top\\a"), moved = Wide(t.root + "top\\moved");
     EXPECT_FALSE(RemoveDirectoryW(a.c_str()));
     EXPECT_FALSE(MoveFileExW(a.c_str(), moved.c_str(), 0));
-    ASSERT_TRUE(fs->enterFolder(t.root, FolderStep::Top, id, error));
+    ASSERT_TRUE(fs->enterFolder(t.root, FolderStep::Top).ok());
     EXPECT_TRUE(MoveFileExW(a.c_str(), moved.c_str(), 0)) << GetLastError();
 }
 
@@ -197,12 +195,11 @@ TEST(Win32FileSystem, DateTheFileSystemDoesNotKeepIsAFailure) {
     ASSERT_TRUE(t.File("f"));
     auto fs = win32::makeFileSystem();
     const FILETIME w{1000000000000000ULL};  // 1604
-    uint32_t error = 0;
-    const bool ok = fs->setTimes(t.root + "f", OpenVariant::File, nullptr, nullptr, &w, error);
+    const Status set = fs->setTimes(t.root + "f", OpenVariant::File, nullptr, nullptr, &w);
     const bool kept = List(*fs, t.root, "f")["f"].lastWriteTime == w;
-    EXPECT_EQ(ok, kept);
-    if (!ok) {
-        EXPECT_EQ(error, kErrorTimeNotKept);
+    EXPECT_EQ(set.ok(), kept);
+    if (!set) {
+        EXPECT_EQ(set.error(), kErrorTimeNotKept);
     }
 }
 
@@ -250,7 +247,7 @@ TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
         bool found = false;
         auto e = fs->enumerate(t.root, c.pattern, EnumNeeds::KindOnly);
         EntryRecord r;
-        while (e && e->next(r)) found = found || UpperCase(r.name) == UpperCase(c.name);
+        while (e.ok() && e.value()->next(r).value()) found = found || UpperCase(r.name) == UpperCase(c.name);
         EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
     }
 }

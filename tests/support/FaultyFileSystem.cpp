@@ -23,15 +23,15 @@ class EndingEnumeration final : public ForwardingEnumeration {
 public:
     EndingEnumeration(std::unique_ptr<DirEnumeration> inner, int entries, uint32_t code)
         : ForwardingEnumeration(std::move(inner)), left_(entries), code_(code) {}
-    bool next(EntryRecord& entry) override {
-        if (ended_) return false;
-        if (!inner_->next(entry)) return false;
+    Result<bool> next(EntryRecord& entry) override {
+        if (ended_) return Fail(code_);
+        Result<bool> got = inner_->next(entry);
+        if (!got.ok() || !got.value()) return got;
         if (entry.name == "." || entry.name == "..") return true;
         if (left_-- > 0) return true;
         ended_ = true;
-        return false;
+        return Fail(code_);
     }
-    uint32_t error() const override { return ended_ ? code_ : inner_->error(); }
 
 private:
     int left_;
@@ -55,56 +55,57 @@ uint32_t FaultyFileSystem::called(const std::string& call, const std::string& ke
     return rule ? rule(call, key) : 0;
 }
 
-std::unique_ptr<DirEnumeration> FaultyFileSystem::enumerate(const std::string& folder, const std::string& pattern,
-                                                            EnumNeeds needs) {
+Result<std::unique_ptr<DirEnumeration>> FaultyFileSystem::enumerate(const std::string& folder,
+                                                                    const std::string& pattern, EnumNeeds needs) {
     const std::string key = Key(folder);
-    if (called("enumerate", key, "enumerate " + folder + "|" + pattern)) return nullptr;
+    if (uint32_t code = called("enumerate", key, "enumerate " + folder + "|" + pattern)) return Fail(code);
     auto e = ForwardingFileSystem::enumerate(folder, pattern, needs);
     auto ends = endsAfter_.find(key);
-    if (!e || ends == endsAfter_.end()) return e;
-    return std::make_unique<EndingEnumeration>(std::move(e), ends->second.first, ends->second.second);
+    if (!e.ok() || ends == endsAfter_.end()) return e;
+    return std::unique_ptr<DirEnumeration>(
+        std::make_unique<EndingEnumeration>(std::move(e.value()), ends->second.first, ends->second.second));
 }
 
-bool FaultyFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
-                                const FILETIME* lastAccess, const FILETIME* lastWrite, uint32_t& error) {
+Status FaultyFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
+                                  const FILETIME* lastAccess, const FILETIME* lastWrite) {
     const std::string key = Key(path);
     if (uint32_t code = called("setTimes", key,
                                "setTimes " + key + " " + VariantName(variant) + " c=" + Time(creation) +
                                    " a=" + Time(lastAccess) + " w=" + Time(lastWrite)))
-        return error = code, false;
-    return ForwardingFileSystem::setTimes(path, variant, creation, lastAccess, lastWrite, error);
+        return Fail(code);
+    return ForwardingFileSystem::setTimes(path, variant, creation, lastAccess, lastWrite);
 }
 
-bool FaultyFileSystem::setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) {
+Status FaultyFileSystem::setAttributes(const std::string& path, uint32_t attributes) {
     const std::string key = Key(path);
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(attributes));
-    if (uint32_t code = called("setAttributes", key, "setAttributes " + key + " " + hex)) return error = code, false;
-    return ForwardingFileSystem::setAttributes(path, attributes, error);
+    if (uint32_t code = called("setAttributes", key, "setAttributes " + key + " " + hex)) return Fail(code);
+    return ForwardingFileSystem::setAttributes(path, attributes);
 }
 
-bool FaultyFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
+Result<EntryRecord> FaultyFileSystem::lookUp(const std::string& path) {
     const std::string key = Key(path);
-    if (uint32_t code = called("lookUp", key, "lookUp " + key)) return error = code, false;
-    return ForwardingFileSystem::lookUp(path, entry, error);
+    if (uint32_t code = called("lookUp", key, "lookUp " + key)) return Fail(code);
+    return ForwardingFileSystem::lookUp(path);
 }
 
-bool FaultyFileSystem::folderId(const std::string& path, FolderId& id) {
+Result<FolderId> FaultyFileSystem::folderId(const std::string& path) {
     const std::string key = Key(path);
-    if (called("folderId", key, "folderId " + key)) return false;
-    return ForwardingFileSystem::folderId(path, id);
+    if (uint32_t code = called("folderId", key, "folderId " + key)) return Fail(code);
+    return ForwardingFileSystem::folderId(path);
 }
 
-bool FaultyFileSystem::enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) {
+Result<FolderId> FaultyFileSystem::enterFolder(const std::string& path, FolderStep step) {
     const std::string key = Key(path);
-    if (uint32_t code = called("enterFolder", key, "enterFolder " + key)) return error = code, false;
-    return ForwardingFileSystem::enterFolder(path, step, id, error);
+    if (uint32_t code = called("enterFolder", key, "enterFolder " + key)) return Fail(code);
+    return ForwardingFileSystem::enterFolder(path, step);
 }
 
-std::unique_ptr<ReadableFile> FaultyFileSystem::openRead(const std::string& path, uint32_t& error) {
+Result<std::unique_ptr<ReadableFile>> FaultyFileSystem::openRead(const std::string& path) {
     const std::string key = Key(path);
-    if (uint32_t code = called("openRead", key, "openRead " + key)) return error = code, nullptr;
-    return ForwardingFileSystem::openRead(path, error);
+    if (uint32_t code = called("openRead", key, "openRead " + key)) return Fail(code);
+    return ForwardingFileSystem::openRead(path);
 }
 
 }  // namespace stampra::test

@@ -18,7 +18,7 @@ public:
 
     // Call names: "enumerate", "setTimes", "setAttributes", "lookUp", "folderId", "enterFolder",
     // "openRead". Paths are keyed as Key() gives them.
-    // Fails call on path with code (folderId and enumerate, which carry no code, just fail).
+    // Fails call on path with code.
     void fail(const std::string& call, const std::string& path, uint32_t code) { faults_[{call, Key(path)}] = code; }
     // Every enumeration of folder ends with code after n entries ("." and ".." not counted).
     void endEnumerationAfter(const std::string& folder, int n, uint32_t code = 59) {
@@ -36,15 +36,15 @@ public:
     // The path without leading "./" and trailing separators, so that "top/a/" and "./top/a" are one key.
     static std::string Key(const std::string& path);
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds needs) override;
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override;
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override;
-    bool folderId(const std::string& path, FolderId& id) override;
-    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override;
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds needs) override;
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override;
+    Status setAttributes(const std::string& path, uint32_t attributes) override;
+    Result<EntryRecord> lookUp(const std::string& path) override;
+    Result<FolderId> folderId(const std::string& path) override;
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override;
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override;
 
 private:
     // Logs the call and gives the code it is to fail with, 0 to pass it on.

@@ -12,8 +12,7 @@ namespace stampra::test {
 class ForwardingEnumeration : public DirEnumeration {
 public:
     explicit ForwardingEnumeration(std::unique_ptr<DirEnumeration> inner) : inner_(std::move(inner)) {}
-    bool next(EntryRecord& entry) override { return inner_->next(entry); }
-    uint32_t error() const override { return inner_->error(); }
+    Result<bool> next(EntryRecord& entry) override { return inner_->next(entry); }
 
 protected:
     std::unique_ptr<DirEnumeration> inner_;
@@ -23,9 +22,7 @@ class ForwardingReadableFile : public ReadableFile {
 public:
     explicit ForwardingReadableFile(std::unique_ptr<ReadableFile> inner) : inner_(std::move(inner)) {}
     uint64_t size() const override { return inner_->size(); }
-    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) override {
-        return inner_->readAt(offset, buffer, n, got, error);
-    }
+    Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) override { return inner_->readAt(offset, buffer, n); }
 
 protected:
     std::unique_ptr<ReadableFile> inner_;
@@ -36,29 +33,25 @@ public:
     explicit ForwardingFileSystem(FileSystem& inner) : inner_(&inner) {}
     FileSystem& inner() const { return *inner_; }
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds needs) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds needs) override {
         return inner_->enumerate(folder, pattern, needs);
     }
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override {
-        return inner_->setTimes(path, variant, creation, lastAccess, lastWrite, error);
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override {
+        return inner_->setTimes(path, variant, creation, lastAccess, lastWrite);
     }
     bool canSetCreationTime() override { return inner_->canSetCreationTime(); }
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
-        return inner_->setAttributes(path, attributes, error);
+    Status setAttributes(const std::string& path, uint32_t attributes) override {
+        return inner_->setAttributes(path, attributes);
     }
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
-        return inner_->lookUp(path, entry, error);
-    }
-    bool folderId(const std::string& path, FolderId& id) override { return inner_->folderId(path, id); }
+    Result<EntryRecord> lookUp(const std::string& path) override { return inner_->lookUp(path); }
+    Result<FolderId> folderId(const std::string& path) override { return inner_->folderId(path); }
     // Passed on as well, so that a real backend keeps walking through the folder it opened.
-    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
-        return inner_->enterFolder(path, step, id, error);
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override {
+        return inner_->enterFolder(path, step);
     }
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
-        return inner_->openRead(path, error);
-    }
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override { return inner_->openRead(path); }
 
 private:
     FileSystem* inner_;
@@ -71,15 +64,9 @@ public:
 
     SYSTEMTIME localNow() override { return inner_->localNow(); }
     FILETIME utcNow() override { return inner_->utcNow(); }
-    bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
-        return inner_->utcToLocal(utc, local, error);
-    }
-    bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
-        return inner_->localToUtc(local, utc, error);
-    }
-    bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
-        return inner_->fileTimeToLocalFileTime(utc, local, error);
-    }
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& utc) override { return inner_->utcToLocal(utc); }
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& local) override { return inner_->localToUtc(local); }
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME utc) override { return inner_->fileTimeToLocalFileTime(utc); }
     std::string shortDateFormat() override { return inner_->shortDateFormat(); }
     std::string dateSeparator() override { return inner_->dateSeparator(); }
     std::string timeSeparator() override { return inner_->timeSeparator(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Path.h"
 #include "base/Wildcard.h"
 
 namespace stampra::test {
@@ -23,7 +24,7 @@ public:
     }
     ~MemEnumeration() override { --fs_.openEnumerations; }
 
-    bool next(EntryRecord& entry) override {
+    Result<bool> next(EntryRecord& entry) override {
         while (pos_ < names_.size()) {
             const std::string name = names_[pos_++];
             if (!MatchesWildcard(name, pattern_)) continue;
@@ -60,10 +61,10 @@ class MemReadable final : public ReadableFile {
 public:
     explicit MemReadable(std::string data) : data_(std::move(data)) {}
     uint64_t size() const override { return data_.size(); }
-    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t&) override {
-        got = offset >= data_.size() ? 0 : std::min<size_t>(n, data_.size() - offset);
+    Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) override {
+        const size_t got = offset >= data_.size() ? 0 : std::min<size_t>(n, data_.size() - offset);
         if (got) std::memcpy(buffer, data_.data() + offset, got);
-        return true;
+        return got;
     }
 
 private:
@@ -191,61 +192,59 @@ MemFileSystem::Node* MemFileSystem::resolve(const std::string& path, bool follow
     return node;
 }
 
-std::unique_ptr<DirEnumeration> MemFileSystem::enumerate(const std::string& folder, const std::string& pattern,
-                                                         EnumNeeds needs) {
+Result<std::unique_ptr<DirEnumeration>> MemFileSystem::enumerate(const std::string& folder, const std::string& pattern,
+                                                                 EnumNeeds needs) {
     std::string key;
     Node* node = resolve(folder, true, &key);
-    if (!node || !node->record.isDirectory()) return nullptr;
+    if (!node || !node->record.isDirectory()) return Fail(kNotFound);
     if (listingSetsLastAccess.value) node->record.lastAccessTime = listingSetsLastAccess;
-    return std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times);
+    return std::unique_ptr<DirEnumeration>(
+        std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times));
 }
 
-bool MemFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
-                             const FILETIME* lastAccess, const FILETIME* lastWrite, uint32_t& error) {
+Status MemFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
+                               const FILETIME* lastAccess, const FILETIME* lastWrite) {
     const std::string p = Normalize(path);
     const bool reparse = variant == OpenVariant::ReparseFile || variant == OpenVariant::ReparseFolder;
     Node* node = resolve(p, !reparse);
-    if (!node) return error = kNotFound, false;
+    if (!node) return Fail(kNotFound);
     EntryRecord& r = node->record;
     // Times need only the right to write attributes, which a read-only entry grants; a folder
     // needs the folder open.
-    if (variant == OpenVariant::File && r.isDirectory()) return error = kAccessDenied, false;
+    if (variant == OpenVariant::File && r.isDirectory()) return Fail(kAccessDenied);
     if (creation && creation->value) r.creationTime = *creation;
     if (lastAccess && lastAccess->value) r.lastAccessTime = *lastAccess;
     if (lastWrite && lastWrite->value) r.lastWriteTime = *lastWrite;
-    return true;
+    return {};
 }
 
-bool MemFileSystem::setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) {
+Status MemFileSystem::setAttributes(const std::string& path, uint32_t attributes) {
     const std::string p = Normalize(path);
     Node* node = resolve(p, false);
-    if (!node) return error = kNotFound, false;
+    if (!node) return Fail(kNotFound);
     constexpr uint32_t kind = kAttrDirectory | kAttrReparsePoint;
     node->record.attributes = (node->record.attributes & kind) | (attributes & ~kind);
-    return true;
+    return {};
 }
 
-bool MemFileSystem::folderId(const std::string& path, FolderId& id) {
+Result<FolderId> MemFileSystem::folderId(const std::string& path) {
     Node* node = resolve(path, true);
-    if (!node || !node->record.isDirectory()) return false;
-    id = {1, node->id};
-    return true;
+    if (!node || !node->record.isDirectory()) return Fail(kNotFound);
+    return FolderId{1, node->id};
 }
 
-bool MemFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
-    const std::string p = Normalize(path);
-    Node* node = resolve(p, false);
-    if (!node) return error = kNotFound, false;
-    entry = node->record;
-    const size_t cut = path.find_last_of('/');
-    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
-    return true;
+Result<EntryRecord> MemFileSystem::lookUp(const std::string& path) {
+    Node* node = resolve(Normalize(path), false);
+    if (!node) return Fail(kNotFound);
+    EntryRecord entry = node->record;
+    entry.name = FileNamePart(path, "/");
+    return entry;
 }
 
-std::unique_ptr<ReadableFile> MemFileSystem::openRead(const std::string& path, uint32_t& error) {
+Result<std::unique_ptr<ReadableFile>> MemFileSystem::openRead(const std::string& path) {
     Node* node = resolve(path, true);
-    if (!node || node->record.isDirectory()) return error = kNotFound, nullptr;
-    return std::make_unique<MemReadable>(node->content);
+    if (!node || node->record.isDirectory()) return Fail(kNotFound);
+    return std::unique_ptr<ReadableFile>(std::make_unique<MemReadable>(node->content));
 }
 
 }  // namespace stampra::test

@@ -44,15 +44,15 @@ public:
     int openEnumerations = 0;
     int maxOpenEnumerations = 0;
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds needs) override;
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override;
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds needs) override;
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override;
     bool canSetCreationTime() override { return creationSettable; }
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
-    bool folderId(const std::string& path, FolderId& id) override;
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override;
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
+    Status setAttributes(const std::string& path, uint32_t attributes) override;
+    Result<FolderId> folderId(const std::string& path) override;
+    Result<EntryRecord> lookUp(const std::string& path) override;
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override;
 
     static std::string Normalize(const std::string& path);
 
