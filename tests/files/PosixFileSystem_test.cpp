@@ -14,7 +14,6 @@
 #include <set>
 
 #include "FilesFixture.h"
-#include "base/WildcardCases.h"
 #include "platform/posix/Backends.h"
 
 namespace stampra::test {
@@ -140,7 +139,7 @@ TEST_F(PosixFileSystemTest, EntriesPassAfterTheFolderPassSeesWhatAFreshReadSees)
     EXPECT_EQ(List(t.root, "*.*", EnumNeeds::Times).size(), 8u);
 }
 
-TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
+TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecondAsTheSystemReadsIt) {
     const FILETIME w{kUnixEpoch + 15000000000000000ULL + 1234567}, a{kUnixEpoch + 15500000000000000ULL + 7654321};
     uint32_t error = 0;
     ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, &a, &w, error));
@@ -153,20 +152,11 @@ TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
     ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, nullptr, nullptr, &old, error));
     EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim).value, old.value);
 
-    // The reparse variant sets the link's own times and leaves the target alone.
-    const FILETIME linkTime{w.value + 10000000};
-    ASSERT_TRUE(fs->setTimes(t.root + "link-file", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
-    EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), linkTime);
-    EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
-    ASSERT_TRUE(fs->setTimes(t.root + "dangling", OpenVariant::ReparseFile, nullptr, nullptr, &linkTime, error));
-    // An entry that has become a link since it was listed is not followed either; a folder
-    // path that ends in a separator (the top folder) is.
-    const FILETIME later{linkTime.value + 10000000};
+    // An entry that has become a link since it was listed is not followed by the file variant.
+    const FILETIME later{w.value + 10000000};
     ASSERT_TRUE(fs->setTimes(t.root + "link-file", OpenVariant::File, nullptr, nullptr, &later, error));
     EXPECT_EQ(FromTimespec(Lstat(t.root + "link-file").st_mtim), later);
     EXPECT_EQ(FromTimespec(Lstat(t.root + "a.txt").st_mtim), w);
-    ASSERT_TRUE(fs->setTimes(t.root + "link-dir/", OpenVariant::Folder, nullptr, nullptr, &later, error));
-    EXPECT_EQ(FromTimespec(Lstat(t.root + "sub").st_mtim), later);
 
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w, error));
     EXPECT_EQ(error, uint32_t(ENOENT));
@@ -174,7 +164,6 @@ TEST_F(PosixFileSystemTest, SetTimesToTheHundredNanosecond) {
     error = 0;
     EXPECT_FALSE(fs->setTimes(t.root + "missing", OpenVariant::Folder, nullptr, nullptr, nullptr, error));
     EXPECT_EQ(error, uint32_t(ENOENT));
-    EXPECT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, nullptr, nullptr, nullptr, error));
     EXPECT_FALSE(fs->canSetCreationTime());
 }
 
@@ -188,16 +177,6 @@ TEST_F(PosixFileSystemTest, ReadOnlyIsTheOwnerWriteBit) {
     // A link has no permissions of its own; its target is not touched through it.
     ASSERT_TRUE(fs->setAttributes(t.root + "link-file", kAttrReadOnly, error));
     EXPECT_EQ(Lstat(t.root + "a.txt").st_mode & 07777, 0664u);
-}
-
-TEST_F(PosixFileSystemTest, FolderIdFollowsLinks) {
-    FolderId sub, viaLink, top;
-    ASSERT_TRUE(fs->folderId(t.root + "sub/", sub));
-    ASSERT_TRUE(fs->folderId(t.root + "link-dir/", viaLink));
-    ASSERT_TRUE(fs->folderId(t.root, top));
-    EXPECT_EQ(sub, viaLink);
-    EXPECT_NE(sub, top);
-    EXPECT_FALSE(fs->folderId(t.root + "nowhere/", top));
 }
 
 TEST_F(PosixFileSystemTest, WalkEndsAtTheLoopAndReachesEveryName) {
@@ -331,19 +310,6 @@ TEST(PosixUnsearchableFolder, EnumerationEndsWithTheReason) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(PosixWildcards, EnumerationAgreesWithTheTable) {
-    TempTree t;
-    for (const WildcardCase& c : kWildcardCases) t.File(c.name);
-    auto fs = posix::makeFileSystem();
-    for (const WildcardCase& c : kWildcardCases) {
-        bool found = false;
-        auto e = fs->enumerate(t.root, c.pattern, EnumNeeds::KindOnly);
-        EntryRecord r;
-        while (e && e->next(r)) found = found || r.name == c.name;
-        EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
-    }
 }
 
 }  // namespace

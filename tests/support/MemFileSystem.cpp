@@ -232,6 +232,17 @@ bool MemFileSystem::folderId(const std::string& path, FolderId& id) {
     return true;
 }
 
+// As the real backends: a missing folder gives a code, and a listed folder that is a link by now
+// is refused.
+bool MemFileSystem::enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) {
+    if (step == FolderStep::Sub) {
+        Node* own = resolve(path, false);
+        if (own && !own->linkTarget.empty()) return error = kErrorFolderReplaced, false;
+    }
+    if (!folderId(path, id)) return error = kNotFound, false;
+    return true;
+}
+
 bool MemFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
     const std::string p = Normalize(path);
     Node* node = resolve(p, false);

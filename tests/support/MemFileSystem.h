@@ -51,6 +51,7 @@ public:
     bool canSetCreationTime() override { return creationSettable; }
     bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
     bool folderId(const std::string& path, FolderId& id) override;
+    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override;
     bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override;
     std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
 
