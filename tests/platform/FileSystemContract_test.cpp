@@ -32,8 +32,10 @@ public:
     virtual void folder(const std::string& name, bool readOnly = false) = 0;
     // A link at name to target (a name in the same folder); false where links cannot be made here.
     virtual bool link(const std::string& name, const std::string& target, bool toFolder) = 0;
-    // Whether a creation time written is read back (Wine on Linux keeps none).
+    // Whether a creation time written is read back, and one not written stays as it was (Wine on
+    // Linux keeps none and shows another time in its place).
     virtual bool keepsCreationTime() { return fs().canSetCreationTime(); }
+    virtual bool creationTimeStays() { return true; }
 
     // The full path of a name, a folder's with its trailing separator when asked.
     std::string path(const std::string& name, bool asFolder = false) const {
@@ -88,6 +90,7 @@ public:
     FileSystem& fs() override { return *real; }
 #ifdef _WIN32
     bool keepsCreationTime() override { return !UnderWine(); }
+    bool creationTimeStays() override { return !UnderWine(); }
 #endif
     void file(const std::string& name, const std::string& content, bool readOnly) override {
         ASSERT_TRUE(temp.makeFile(name, content, readOnly)) << name;
@@ -145,12 +148,14 @@ protected:
         EXPECT_TRUE(fs().lookUp(path(name), r, error)) << name << " error " << error;
         return r;
     }
-    // Makes a file and a folder link; false (the test then skips) where links cannot be made.
+    // Makes a file and a folder link; false (the test then skips) where links cannot be made,
+    // or are made but not listed (Wine).
     bool Links() {
         subject->file("a.txt", "abc");
         subject->folder("sub");
         subject->file("sub/x", "x");
-        return subject->link("link-file", "a.txt", false) && subject->link("link-dir", "sub", true);
+        return subject->link("link-file", "a.txt", false) && subject->link("link-dir", "sub", true) &&
+               List("", "link-*").size() == 2;
     }
 
     std::unique_ptr<Subject> subject;
@@ -217,7 +222,9 @@ TEST_P(FileSystemContract, SetTimesWritesWhatIsGivenAndLeavesTheRest) {
     const EntryRecord before = Look("a.txt");
     ASSERT_TRUE(fs().setTimes(path("a.txt"), OpenVariant::File, nullptr, &zero, &later, error)) << error;
     r = Look("a.txt");
-    EXPECT_EQ(r.creationTime, before.creationTime);
+    if (subject->creationTimeStays()) {
+        EXPECT_EQ(r.creationTime, before.creationTime);
+    }
     EXPECT_EQ(r.lastAccessTime, before.lastAccessTime);
     EXPECT_EQ(r.lastWriteTime, later);
     ASSERT_TRUE(fs().setTimes(path("a.txt"), OpenVariant::File, &zero, nullptr, &zero, error)) << error;
@@ -277,10 +284,9 @@ TEST_P(FileSystemContract, OpenReadGivesTheContent) {
 // A link is an entry of its own: listed and looked up as itself, its own times written by the
 // reparse variants, its target left alone.
 TEST_P(FileSystemContract, LinksAreEntriesOfTheirOwn) {
-    if (!Links()) GTEST_SKIP() << "no links can be made here";
+    if (!Links()) GTEST_SKIP() << "no links here";
     subject->link("dangling", "nowhere", false);
     const auto all = List("", "*");
-    if (!all.count("link-file")) GTEST_SKIP() << "links are made but not listed here (Wine)";
     EXPECT_EQ(all.at("link-file").attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint);
     EXPECT_EQ(all.at("link-dir").attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
     if (all.count("dangling")) {
@@ -317,7 +323,7 @@ TEST_P(FileSystemContract, FolderIdFollowsLinks) {
     FolderId again;
     ASSERT_TRUE(fs().folderId(path("other", true), again));
     EXPECT_EQ(again, other);
-    if (!Links()) GTEST_SKIP() << "no links can be made here";
+    if (!Links()) GTEST_SKIP() << "no links here";
     FolderId sub, viaLink;
     ASSERT_TRUE(fs().folderId(path("sub", true), sub));
     ASSERT_TRUE(fs().folderId(path("link-dir", true), viaLink));
