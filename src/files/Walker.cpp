@@ -173,6 +173,9 @@ private:
                 path_.pop_back();
                 run_.consoleWriteLine("Error with " + path_ + " - replaced during the walk, not entered");
                 run_.failureReported = true;
+            } else if (entered.error() != kErrorFolderGone) {
+                // There but not readable: its entries would be left undone unsaid.
+                run_.reportError("FindFirstFile", entered.error(), path_);
             }
             FinishSub(FILETIME{}, FILETIME{});
             return;
@@ -212,6 +215,10 @@ private:
             }
             level.listError = more.error();
             if (level.listError) run_.reportError("FindNextFile", level.listError, path_);
+        } else {
+            // A folder that is there but cannot be read: its entries would be left undone unsaid.
+            level.listError = e.error();
+            run_.reportError("FindFirstFile", level.listError, path_);
         }
         levels_.push_back(std::move(level));
     }
@@ -241,7 +248,10 @@ private:
     // Pass 2: the entries that match the mask.
     void OwnEntries(Level& level) {
         auto e = files_.enumerate(path_, mask_, EnumNeeds::Times);
-        if (!e.ok()) return;
+        if (!e.ok()) {
+            if (e.error() != level.listError) run_.reportError("FindFirstFile", e.error(), path_);
+            return;
+        }
         Result<bool> more = false;
         while ((more = e->get()->next(entry_)).ok() && more.value()) Step(level);
         path_.resize(level.folderLength);

@@ -24,6 +24,9 @@ enum class FolderStep {
 inline constexpr uint32_t kErrorTimeNotKept = 0x20000001;
 // enterFolder with FolderStep::Sub: the folder listed there is a link or no folder any more.
 inline constexpr uint32_t kErrorFolderReplaced = 0x20000002;
+// enterFolder with FolderStep::Sub or SubLink: the folder listed there is gone (removed or
+// renamed since): nothing to walk, and nothing to report.
+inline constexpr uint32_t kErrorFolderGone = 0x20000003;
 
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
 // read-only, reparse point) are enough, and a folder's times where they come at no cost (zero
@@ -40,6 +43,12 @@ public:
     virtual Result<bool> next(EntryRecord& entry) = 0;
 };
 
+// What enumerate gives where there is nothing to list.
+class NoEntries final : public DirEnumeration {
+public:
+    Result<bool> next(EntryRecord&) override { return false; }
+};
+
 class ReadableFile {
 public:
     virtual ~ReadableFile() = default;
@@ -53,9 +62,9 @@ public:
     virtual ~FileSystem() = default;
 
     // Enumerates folder + pattern. folder is empty or ends in a separator; pattern holds DOS
-    // wildcards, letter case ignored. Fails when the enumeration cannot start (nothing matches,
-    // folder missing, access denied); a backend that has a reason worth telling the user gives
-    // an enumeration whose first step fails with it instead.
+    // wildcards, letter case ignored. Where there is nothing to list (nothing matches, no such
+    // folder) it gives an enumeration without entries; it fails when a folder that is there
+    // cannot be read (access denied, a device error), which the walk reports.
     virtual Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
                                                               EnumNeeds needs) = 0;
 
@@ -82,7 +91,7 @@ public:
     // platform can, the calls that follow for paths in that folder go through the open folder
     // and not the path again, so a folder swapped for a link meanwhile cannot lead elsewhere.
     // Fails when it cannot be opened (kErrorFolderReplaced for a Sub that is a link or no
-    // folder any more).
+    // folder any more, kErrorFolderGone for a listed folder that is not there any more).
     virtual Result<FolderId> enterFolder(const std::string& path, FolderStep step) {
         (void)step;
         return folderId(path);

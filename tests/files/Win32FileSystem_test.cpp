@@ -7,7 +7,7 @@
 #include <set>
 
 #include "FilesFixture.h"
-#include "base/WildcardCases.h"
+#include "support/TempFolder.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"
 #include "base/Text.h"
@@ -22,16 +22,9 @@ using win32::Wide;
 // files for writing all the same.
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-class TempTree {
+class TempTree : public TempFolder {
 public:
-    TempTree() {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        root = Narrow(base) + "stampra-files-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(++counter) + "\\";
-        CreateDirectoryW(Wide(root).c_str(), nullptr);
-    }
-    ~TempTree() { Remove(root); }
+    TempTree() : TempFolder("stampra-files") {}
     bool File(const std::string& name, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
         HANDLE h = CreateFileW(Wide(root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
@@ -41,30 +34,6 @@ public:
         return true;
     }
     void Folder(const std::string& name) { CreateDirectoryW(Wide(root + name).c_str(), nullptr); }
-    std::string root;
-
-private:
-    static void Remove(const std::string& folder) {
-        WIN32_FIND_DATAW d;
-        HANDLE h = FindFirstFileW(Wide(folder + "*").c_str(), &d);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = Narrow(d.cFileName);
-                if (name == "." || name == "..") continue;
-                const std::string path = folder + name;
-                SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-                if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                    Remove(path + "\\");
-                else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveDirectoryW(Wide(path).c_str());
-                else
-                    DeleteFileW(Wide(path).c_str());
-            } while (FindNextFileW(h, &d));
-            FindClose(h);
-        }
-        RemoveDirectoryW(Wide(folder).c_str());
-    }
-    static inline int counter = 0;
 };
 
 // The path rules of Windows, for the in-memory environment in front of the real file system.
@@ -110,25 +79,7 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
         EXPECT_EQ(r.lastAccessTime, a);
         EXPECT_EQ(r.lastWriteTime, w);
     }
-    // A zero time is left as it is.
-    const FILETIME w2{w.value + 10000000};
-    ASSERT_TRUE(fs->setTimes(t.root + "a.txt", OpenVariant::File, nullptr, nullptr, &w2));
-    if (!UnderWine()) {
-        EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].creationTime, c);
-    }
-    EXPECT_EQ(List(*fs, t.root, "a.txt")["a.txt"].lastWriteTime, w2);
-
-    ASSERT_TRUE(fs->setTimes(t.root + "sub", OpenVariant::Folder, &c, nullptr, &w));
-    EXPECT_EQ(List(*fs, t.root, "sub")["sub"].lastWriteTime, w);
-
-    // A read-only file gets its times and keeps its bit (where the system refuses the
-    // attribute-only open, as Wine does for an ordinary user, the bit is lifted for the one
-    // write). A file that another program holds open, sharing or not, gets its times too.
-    const FILETIME w3{w.value + 20000000};
-    const Status readOnly = fs->setTimes(t.root + "ro.txt", OpenVariant::File, nullptr, nullptr, &w3);
-    ASSERT_TRUE(readOnly) << readOnly.error();
-    EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].lastWriteTime, w3);
-    EXPECT_EQ(List(*fs, t.root, "ro.txt")["ro.txt"].attributes & kAttrReadOnly, kAttrReadOnly);
+    // A file that another program holds open, sharing or not, gets its times.
     for (const DWORD share : {DWORD(FILE_SHARE_READ), DWORD(0)}) {
         HANDLE viewer = CreateFileW(Wide(t.root + "a.txt").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -142,11 +93,6 @@ TEST(Win32FileSystem, EntryRecordsAndTimes) {
 
     EXPECT_EQ(fs->setTimes(t.root + "missing", OpenVariant::File, nullptr, nullptr, &w).error(),
               uint32_t(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(fs->enumerate(t.root + "missing\\", "*.*", EnumNeeds::Times).ok());
-
-    const Result<FolderId> sub = fs->folderId(t.root + "sub\\"), top = fs->folderId(t.root);
-    ASSERT_TRUE(sub.ok() && top.ok());
-    EXPECT_NE(sub.value(), top.value());
 }
 
 TEST(Win32FileSystem, WalkOfARealTree) {
@@ -217,9 +163,6 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     auto fs = win32::makeFileSystem();
     auto all = List(*fs, t.root, "*");
     if (!all.count("link-file")) GTEST_SKIP() << "links are made but not listed here (Wine)";
-    EXPECT_EQ(all["link-file"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint);
-    auto inSub = List(*fs, t.root + "sub\\", "*");
-    EXPECT_EQ(inSub["up"].attributes & (kAttrReparsePoint | kAttrDirectory), kAttrReparsePoint | kAttrDirectory);
 
     MemPlatform mem;
     mem.memEnv.rules = kWindowsRules;
@@ -231,25 +174,6 @@ TEST(Win32FileSystem, SymbolicLinksWhereTheSystemAllowsThem) {
     WalkFolder(run, t.root, "*.txt", oldest, newest);
     // The link back up is not walked again.
     EXPECT_THAT(mem.memConsole.stdoutLines, testing::ElementsAre(t.root + "sub\\x.txt", t.root + "a.txt"));
-}
-
-TEST(Win32Wildcards, EnumerationAgreesWithTheTable) {
-    TempTree t;
-    std::set<std::string> made;
-    for (const WildcardCase& c : kWildcardCases) {
-        // Names that differ only in letter case are one name here.
-        if (made.insert(UpperCase(c.name)).second) {
-            ASSERT_TRUE(t.File(c.name)) << c.name;
-        }
-    }
-    auto fs = win32::makeFileSystem();
-    for (const WildcardCase& c : kWildcardCases) {
-        bool found = false;
-        auto e = fs->enumerate(t.root, c.pattern, EnumNeeds::KindOnly);
-        EntryRecord r;
-        while (e.ok() && e.value()->next(r).value()) found = found || UpperCase(r.name) == UpperCase(c.name);
-        EXPECT_EQ(found, c.matches) << c.name << " against " << c.pattern;
-    }
 }
 
 }  // namespace

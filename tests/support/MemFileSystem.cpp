@@ -196,7 +196,7 @@ Result<std::unique_ptr<DirEnumeration>> MemFileSystem::enumerate(const std::stri
                                                                  EnumNeeds needs) {
     std::string key;
     Node* node = resolve(folder, true, &key);
-    if (!node || !node->record.isDirectory()) return Fail(kNotFound);
+    if (!node || !node->record.isDirectory()) return std::unique_ptr<DirEnumeration>(std::make_unique<NoEntries>());
     if (listingSetsLastAccess.value) node->record.lastAccessTime = listingSetsLastAccess;
     return std::unique_ptr<DirEnumeration>(
         std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times));
@@ -231,6 +231,17 @@ Result<FolderId> MemFileSystem::folderId(const std::string& path) {
     Node* node = resolve(path, true);
     if (!node || !node->record.isDirectory()) return Fail(kNotFound);
     return FolderId{1, node->id};
+}
+
+// As the real backends: a listed folder that is a link by now is refused.
+Result<FolderId> MemFileSystem::enterFolder(const std::string& path, FolderStep step) {
+    if (step == FolderStep::Sub) {
+        Node* own = resolve(path, false);
+        if (own && !own->linkTarget.empty()) return Fail(kErrorFolderReplaced);
+    }
+    Result<FolderId> id = folderId(path);
+    if (!id.ok() && step != FolderStep::Top) return Fail(kErrorFolderGone);
+    return id;
 }
 
 Result<EntryRecord> MemFileSystem::lookUp(const std::string& path) {

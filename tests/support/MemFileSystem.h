@@ -51,6 +51,7 @@ public:
     bool canSetCreationTime() override { return creationSettable; }
     Status setAttributes(const std::string& path, uint32_t attributes) override;
     Result<FolderId> folderId(const std::string& path) override;
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override;
     Result<EntryRecord> lookUp(const std::string& path) override;
     Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override;
 

@@ -208,6 +208,13 @@ private:
 
 Result<std::unique_ptr<DirEnumeration>> Enumeration(std::unique_ptr<DirEnumeration> e) { return e; }
 
+// A folder that is not there (or is a file) has nothing to list; any other failure to open one
+// that is there is the walk's to report.
+Result<std::unique_ptr<DirEnumeration>> NothingThereOr(int error) {
+    if (error == ENOENT || error == ENOTDIR) return Enumeration(std::make_unique<NoEntries>());
+    return Fail(static_cast<uint32_t>(error));
+}
+
 // A folder opened for reading. Reading it would set its last access time to now: where the
 // owner (or a privileged user) runs the program, it is read without, so that a walk that
 // changes nothing (-P, -REPORT) leaves every date as it was.
@@ -317,7 +324,7 @@ public:
             const int fd = OpenFolder(folder);
             Listing replay = std::move(listing_);
             Forget();
-            if (fd < 0) return Fail(static_cast<uint32_t>(errno));
+            if (fd < 0) return NothingThereOr(errno);
             return Enumeration(std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times));
         }
         Forget();
@@ -328,7 +335,7 @@ public:
             if (fd >= 0) ::close(fd);
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
             if (error == ENAMETOOLONG) return Enumeration(std::make_unique<FailedEnumeration>(ENAMETOOLONG));
-            return Fail(static_cast<uint32_t>(error));
+            return NothingThereOr(error);
         }
         const bool record = needs == EnumNeeds::KindOnlyThenTimes && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
@@ -431,7 +438,8 @@ public:
             const int code = errno;
             if (fd >= 0) ::close(fd);
             const bool replaced = step == FolderStep::Sub && (code == ELOOP || code == ENOTDIR);
-            return Fail(replaced ? kErrorFolderReplaced : static_cast<uint32_t>(code));
+            if (replaced) return Fail(kErrorFolderReplaced);
+            return Fail(step != FolderStep::Top && code == ENOENT ? kErrorFolderGone : static_cast<uint32_t>(code));
         }
         chain_.Push(path, fd, st);
         return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

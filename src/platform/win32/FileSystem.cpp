@@ -173,7 +173,15 @@ public:
         WIN32_FIND_DATAW data;
         HANDLE h = FindFirstFileExW(Wide(folder + wide).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
+        if (h == INVALID_HANDLE_VALUE) {
+            // No match, no such folder, or a name no folder can have: nothing to list. Any other
+            // failure (access denied, a device error) is the walk's to report.
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES ||
+                error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY || error == ERROR_BAD_NETPATH)
+                return std::unique_ptr<DirEnumeration>(std::make_unique<NoEntries>());
+            return Fail(error);
+        }
         return std::unique_ptr<DirEnumeration>(std::make_unique<FindEnumeration>(h, data, pattern));
     }
 
@@ -238,7 +246,11 @@ public:
         const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (step == FolderStep::Sub ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
         HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, flags, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            return Fail(step != FolderStep::Top && gone ? kErrorFolderGone : error);
+        }
         BY_HANDLE_FILE_INFORMATION info;
         if (!GetFileInformationByHandle(h, &info)) {
             const DWORD error = GetLastError();
