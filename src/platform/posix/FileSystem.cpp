@@ -425,9 +425,9 @@ public:
         } else {
             std::string name = path;
             while (!name.empty() && name.back() == '/') name.pop_back();
-            const size_t cut = name.rfind('/');
-            const int parent = chain_.Find(cut == std::string::npos ? std::string() : name.substr(0, cut + 1));
-            if (cut != std::string::npos) name.erase(0, cut + 1);
+            const size_t nameAt = NameStart(name, "/");
+            const int parent = chain_.Find(std::string_view(name).substr(0, nameAt));
+            name.erase(0, nameAt);
             const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step == FolderStep::Sub ? O_NOFOLLOW : 0);
             if (parent < 0) return Fail(ENOENT);
             if (chain_.Fd(parent) < 0) return Fail(ESTALE);
@@ -465,8 +465,7 @@ private:
     };
 
     Status Resolve(const std::string& path, Place& place) {
-        const size_t cut = path.rfind('/');
-        const size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
+        const size_t nameAt = NameStart(path, "/");
         const int folder = chain_.Find(std::string_view(path).substr(0, nameAt));
         if (folder < 0) {
             place.dirFd = AT_FDCWD;

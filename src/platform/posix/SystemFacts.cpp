@@ -23,6 +23,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
 
@@ -50,8 +51,9 @@ std::string HomeFolder() {
 }
 
 std::string Parent(const std::string& resolved) {
-    size_t slash = resolved.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : resolved.substr(0, slash);
+    std::string folder = FolderPart(resolved, "/");
+    if (folder.size() > 1) folder.pop_back();
+    return folder.empty() ? std::string("/") : folder;
 }
 
 // The one test of a log folder. The path is walked from the root one name at a time, creating
@@ -364,8 +366,9 @@ public:
 
     FileDetailFacts fileDetails(const std::string& path) override {
         FileDetailFacts d;
-        size_t slash = path.find_last_of('/');
-        std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+        std::string folder = FolderPart(path, "/");
+        if (folder.size() > 1) folder.pop_back();
+        if (folder.empty()) folder = ".";
         d.folderExists = folderExists(folder);
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
@@ -376,7 +379,7 @@ public:
             if (S_ISDIR(st.st_mode)) a |= 0x10;
             if (S_ISLNK(st.st_mode)) a |= 0x400;
             if (!(st.st_mode & S_IWUSR)) a |= 0x1;
-            std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+            const std::string name = FileNamePart(path, "/");
             if (!name.empty() && name[0] == '.') a |= 0x2;
             d.attributes = a ? a : 0x80;
             d.timesOk = true;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/Path.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/LogFiles.h"
 #include "platform/win32/WinText.h"
@@ -75,7 +76,7 @@ std::string InteractiveUserName(bool vistaOrLater) {
     std::string shell = RegText(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\WinLogon", L"Shell");
     if (shell.empty()) shell = "explorer.exe";
     // The snapshot names processes by their file name alone.
-    if (size_t cut = shell.find_last_of("\\/"); cut != std::string::npos) shell = shell.substr(cut + 1);
+    shell = FileNamePart(shell, "\\/");
     std::wstring shellW = Wide(shell);
     Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snap.ok()) throw std::runtime_error(ErrorText(GetLastError()));
@@ -235,8 +236,8 @@ public:
         DWORD a = GetFileAttributesW(w.c_str());
         d.attributes = a == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int64_t>(a);
         d.fileExists = a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-        size_t cut = path.find_last_of("\\:");
-        d.folderExists = cut != std::string::npos && folderExists(path.substr(0, cut + 1));
+        const std::string folder = FolderPart(path, "\\:");
+        d.folderExists = !folder.empty() && folderExists(folder);
         wchar_t full[MAX_PATH], root[MAX_PATH];
         if (GetFullPathNameW(w.c_str(), MAX_PATH, full, nullptr) && GetVolumePathNameW(full, root, MAX_PATH)) {
             DWORD flags = 0;
