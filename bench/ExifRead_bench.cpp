@@ -28,8 +28,9 @@ public:
     explicit FileBytes(ReadableFile& f) : f_(f) {}
     uint64_t size() const override { return f_.size(); }
     bool readAt(uint64_t off, void* buf, size_t n, size_t& got) override {
-        uint32_t error = 0;
-        return f_.readAt(off, buf, n, got, error);
+        const Result<size_t> read = f_.readAt(off, buf, n);
+        got = read.value();
+        return read.ok();
     }
 
 private:
@@ -76,13 +77,12 @@ void BM_ExifDate(benchmark::State& state) {
     uint64_t bytes = 0, files = 0, dated = 0;
     for (auto _ : state) {
         for (const std::string& path : f.paths) {
-            uint32_t error = 0;
-            auto file = f.platform.files->openRead(path, error);
-            if (!file) {
+            auto file = f.platform.files->openRead(path);
+            if (!file.ok()) {
                 state.SkipWithError("open failed");
                 return;
             }
-            FileBytes src(*file);
+            FileBytes src(*file.value());
             const ExifResult r = ReadExifDate(src);
             bytes += r.bytesRead;
             dated += r.date.wYear == 2015 && r.date.wMilliseconds == 250;
@@ -100,13 +100,13 @@ void BM_OpenAndRead4KiB(benchmark::State& state) {
     std::vector<char> buf(4096);
     for (auto _ : state) {
         for (const std::string& path : f.paths) {
-            uint32_t error = 0;
-            auto file = f.platform.files->openRead(path, error);
-            size_t got = 0;
-            if (!file || !file->readAt(0, buf.data(), buf.size(), got, error)) {
+            auto file = f.platform.files->openRead(path);
+            const Result<size_t> read = file.ok() ? file.value()->readAt(0, buf.data(), buf.size()) : Fail(file.error());
+            if (!read.ok()) {
                 state.SkipWithError("open or read failed");
                 return;
             }
+            const size_t got = read.value();
             benchmark::DoNotOptimize(buf.data());
             bytes += got;
             ++files;

@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
     stampra::FILETIME oldest, newest;
     stampra::WalkFolder(run, argv[2], "*.*", oldest, newest);
     stampra::ApplyTopFolderRule(run, argv[2], oldest, newest);
-    platform->console().flushStdout();
+    platform.console().flushStdout();
     return run.failureReported ? 1 : 0;
 }
