@@ -68,6 +68,6 @@ awk -F, 'NR > 1 { wall[$1] = $2; cpu[$1] = $6 + $7 }
     }' "$work/times.csv"
 # The logs grow with every start until they are archived: show what the starts wrote.
 starts=$(awk -F, 'NR > 1' "$work/times.csv" | wc -l)
-printf 'log bytes after all runs (%s commands x %s runs + warm-ups): start-up log %s, others %s\n' \
-    "$starts" "${RUNS:-300}" "$(cat "$work/tmp/Vantorelle.log" 2>/dev/null | wc -c)" \
-    "$(find "$work/home" "$work/tmp" -type f ! -name Vantorelle.log -exec cat {} + 2>/dev/null | wc -c)"
+printf 'log bytes after all runs (%s commands x %s runs + warm-ups, archives included): start-up log %s, others %s\n' \
+    "$starts" "${RUNS:-300}" "$(find "$work/tmp" -maxdepth 1 -name 'Vantorelle*.log' -exec cat {} + | wc -c)" \
+    "$(find "$work/home" "$work/tmp" -type f ! -name 'Vantorelle*.log' -exec cat {} + | wc -c)"
