@@ -31,7 +31,7 @@ export HOME="$work/home" TMPDIR="$work/tmp" XDG_CONFIG_HOME="$work/home" XDG_STA
 sh "$here/../walk/make_tree.sh" "$work/tree" "$folders" "$files"
 tree=$work/tree
 script=$work/restore.sh
-(cd "$tree" && "$stampra" -R -REPORT > "$script")
+(cd "$tree" && "$stampra" -R -REPORT > "$script" 2>"$work/report.err") || { cat "$work/report.err" >&2; exit 1; }
 lines=$(grep -c -e '-RESTORING' "$script" || true)
 entries=$((folders * files + folders))
 [ "$lines" -eq "$entries" ] || { echo "the report has $lines lines, not $entries" >&2; exit 1; }
@@ -52,12 +52,12 @@ set -- "$@" -n script "cd $tree && sh $script"
 hyperfine --warmup 0 --runs "${RUNS:-3}" --prepare "$reset" --export-json "$work/times.json" "$@"
 
 # The last run was the script's: the entries have their recorded dates again.
-(cd "$tree" && "$stampra" -R -REPORT > "$work/report-after.sh")
+(cd "$tree" && "$stampra" -R -REPORT > "$work/report-after.sh" 2>/dev/null)
 cmp -s "$script" "$work/report-after.sh" || { echo "the script did not restore every date" >&2; exit 1; }
 if [ -n "$restore" ]; then
     sh -c "$reset"
     sh -c "$restore"
-    (cd "$tree" && "$stampra" -R -REPORT > "$work/report-after.sh")
+    (cd "$tree" && "$stampra" -R -REPORT > "$work/report-after.sh" 2>/dev/null)
     cmp -s "$script" "$work/report-after.sh" || { echo "-RESTORE= did not restore every date" >&2; exit 1; }
 fi
 
