@@ -1,5 +1,7 @@
 #include "commandline/HelpTexts.h"
 
+#include <string>
+
 namespace stampra {
 
 std::string VersionText(const ProgramVersion& v) {
@@ -99,9 +101,12 @@ void ShowUsage(RunContext& run) {
         "  -manual   To display the Stampra user manual",
         "  -w        Display welcome/help screen",
     };
-    for (const char* line : kBefore) run.consoleWriteLine(line);
-    run.consoleWriteLine(" d= or date=<" + run.settings.dateFormat + ">      (Note: 4 digit year)");
-    for (const char* line : kAfter) run.consoleWriteLine(line);
+    // One write for the whole text: a line at a time costs a system call per line.
+    std::string text;
+    for (const char* line : kBefore) (text += line) += '\n';
+    text += " d= or date=<" + run.settings.dateFormat + ">      (Note: 4 digit year)\n";
+    for (const char* line : kAfter) (text += line) += '\n';
+    run.consoleWrite(text);
 }
 
 void ShowWelcome(RunContext& run) {

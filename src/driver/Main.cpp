@@ -24,6 +24,17 @@ std::vector<std::string> CommandLineArguments(Environment& env) {
     return env.arguments();
 }
 
+// The arguments after the program's own name.
+std::vector<std::string> ProgramArguments(Environment& env) {
+    std::vector<std::string> args = CommandLineArguments(env);
+    if (!args.empty()) args.erase(args.begin());
+    // An empty argument (an unset shell variable) names nothing, not the current folder.
+    std::erase(args, std::string());
+    return args;
+}
+
+bool IsHelpArgument(const std::string& a) { return a.find('?') != std::string::npos || a == "--help"; }
+
 // After "--" every argument is a file specification, whatever it looks like.
 void ParseAll(RunContext& run, const std::vector<std::string>& args, ArgSource source) {
     bool onlyFileSpecs = false;
@@ -84,10 +95,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     }
     s.fileSpec = env.pathRules().defaultFileSpec;
 
-    std::vector<std::string> args = CommandLineArguments(env);
-    if (!args.empty()) args.erase(args.begin());
-    // An empty argument (an unset shell variable) names nothing, not the current folder.
-    std::erase(args, std::string());
+    std::vector<std::string> args = ProgramArguments(env);
 
     // A line of a date report restores exactly what it recorded: the defaults of whoever runs
     // it do not apply, and its last argument is its path, whatever that path looks like.
@@ -114,7 +122,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
         run.consoleWriteLine(BannerLine(versionText));
         run.consoleWriteLine("");
     }
-    if (!args.empty() && (args[0].find('?') != std::string::npos || args[0] == "--help")) {
+    if (!args.empty() && IsHelpArgument(args[0])) {
         ShowUsage(run);
         return 0;
     }
@@ -131,6 +139,11 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
 }
 
 }  // namespace
+
+bool WritesNoLogs(Environment& env) {
+    const std::vector<std::string> args = ProgramArguments(env);
+    return !args.empty() && (args[0] == "--version" || IsHelpArgument(args[0]));
+}
 
 SplitSpec SplitFileSpec(const std::string& spec, const PathRules& rules) {
     PathParts parts = SplitPath(spec, rules.separators);
