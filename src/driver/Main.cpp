@@ -37,6 +37,10 @@ std::vector<std::string> ProgramArguments(Environment& env) {
 
 bool IsHelpArgument(const std::string& a) { return a.find('?') != std::string::npos || a == "--help"; }
 
+bool IsRestoreArgument(const std::string& a) {
+    return UpperCase(a.substr(0, std::string_view(kRestoreSwitch).size())) == kRestoreSwitch;
+}
+
 // After "--" every argument is a file specification, whatever it looks like.
 void ParseAll(RunContext& run, const std::vector<std::string>& args, ArgSource source) {
     bool onlyFileSpecs = false;
@@ -123,8 +127,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     s.fileSpec = env.pathRules().defaultFileSpec;
 
     std::vector<std::string> args = ProgramArguments(env);
-    if (!args.empty() && UpperCase(args[0].substr(0, std::string_view(kRestoreSwitch).size())) == kRestoreSwitch)
-        return RestoreRun(run, args, processor);
+    if (!args.empty() && IsRestoreArgument(args[0])) return RestoreRun(run, args, processor);
 
     // A line of a date report restores exactly what it recorded: the defaults of whoever runs
     // it do not apply, and its last argument is its path, whatever that path looks like.
@@ -169,7 +172,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
 
 bool WritesNoLogs(Environment& env) {
     const std::vector<std::string> args = ProgramArguments(env);
-    return !args.empty() && (args[0] == "--version" || IsHelpArgument(args[0]));
+    return !args.empty() && (args[0] == "--version" || (IsHelpArgument(args[0]) && !IsRestoreArgument(args[0])));
 }
 
 SplitSpec SplitFileSpec(const std::string& spec, const PathRules& rules) {
