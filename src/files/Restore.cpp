@@ -204,7 +204,8 @@ std::string Tokens(std::string_view line, std::vector<Token>& tokens) {
             t.quoted = true;
             for (;;) {
                 const size_t close = line.find('\'', pos + 1);
-                t.text.append(line, pos + 1, close - pos - 1);  // the reader closed every quote
+                if (close == std::string_view::npos) return "opens a quote that is never closed";
+                t.text.append(line, pos + 1, close - pos - 1);
                 pos = close + 1;
                 if (line.substr(pos, 3) != "\\''") break;
                 t.text += '\'';
