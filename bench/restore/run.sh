@@ -5,6 +5,7 @@
 #   cmake --preset release && cmake --build --preset release --target stampra
 #   sh bench/restore/run.sh build/release/stampra [work folder]
 # Prints hyperfine's tables, the time per line and the ratios of the means.
+# The whole report of a tree, by sh and in one process: bench/restore/tree.sh.
 set -eu
 stampra=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=${2:-${TMPDIR:-/tmp}/stampra-restore-bench}

@@ -32,6 +32,18 @@ void StdRegistry::write(const ReportLog& log) {
 void StdRegistry::init() {
     Platform& p = loggers_.platform();
     AppIdentity& id = loggers_.identity();
+    logging_.LogAppName = [&id] { return id.moduleFileName(); };
+    logging_.ErrorLogFileName = [&p] { return p.facts().documentsFolder() + "vantorelle.log"; };
+    // Reading the system's files and the user's account for lines nobody sees is most of a
+    // quiet start's cost.
+    TLogger& logger = loggers_.GetLogger();
+    if (logger.GetThreadLogLevel(loggers_.GetGlobalLogLevel()) >= LevelToLogLevel(kReportLevel)) writeReport();
+    else if (ProgramVersion v = p.env().programVersion(); !v.ok) logger.logError(v.failureLog);
+}
+
+void StdRegistry::writeReport() {
+    Platform& p = loggers_.platform();
+    AppIdentity& id = loggers_.identity();
     ErrorText errorText = [&p](uint32_t code) { return Trim(p.env().systemErrorText(code)); };
 
     WindowsVersionFacts facts = p.facts().versionFacts();
@@ -47,9 +59,6 @@ void StdRegistry::init() {
     } catch (const std::exception& e) {
         loggers_.GetLogger().logError("cannot get NtProductType: ", &e);
     }
-
-    logging_.LogAppName = [&id] { return id.moduleFileName(); };
-    logging_.ErrorLogFileName = [&p] { return p.facts().documentsFolder() + "vantorelle.log"; };
 
     std::string report;
     try {

@@ -9,12 +9,14 @@ namespace stampra {
 class StdRegistry {
 public:
     explicit StdRegistry(LoggingUnit& logging, Loggers& loggers) : logging_(logging), loggers_(loggers) {}
-    // Writes the report and installs the program's log names; throws when it cannot.
+    // Writes the report and installs the program's log names; throws when it cannot. The
+    // report is gathered only when its level is written.
     void init();
     TWindowsVersion windowsVersion() const { return version_; }
 
 private:
     void write(const ReportLog& log);
+    void writeReport();
     LoggingUnit& logging_;
     Loggers& loggers_;
     TWindowsVersion version_ = TWindowsVersion::wvUnknown;

@@ -46,7 +46,19 @@ std::string WithTrailingSeparator(std::string_view folder, char separator) {
 }
 
 namespace {
-std::string Digits(unsigned v, int width) { return Format("%0*u", width, v); }
+// By hand: every log line's timestamp comes through here, and a format call per field costs
+// more than the rest of the line.
+std::string Digits(unsigned v, int width) {
+    char buf[16];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (end - p < width) *--p = '0';
+    return std::string(p, end);
+}
 }  // namespace
 
 std::string FormatShortDate(const SYSTEMTIME& t, const DateFormat& f) {

@@ -1,5 +1,7 @@
 #include "commandline/HelpTexts.h"
 
+#include <string>
+
 namespace stampra {
 
 std::string VersionText(const ProgramVersion& v) {
@@ -93,15 +95,21 @@ void ShowUsage(RunContext& run) {
         "  -restoring  As the first argument: a line of a -REPORT file. Default parameters,",
         "            the STAMPRA variable and the ignore list do not apply; the last argument",
         "            is the path of exactly one entry, and a missing one gives exit code 1",
+        "  -restore=<file>  Restores a -REPORT sh script in one run, alone as the only",
+        "            argument: every line is checked first, and a line the report does not",
+        "            write stops it with nothing changed (exit code 1)",
         "  -support  Technical support",
         "  -lumivar  To go to the Vantorelle web site",
         "  -stampra  To go to the Stampra home page",
         "  -manual   To display the Stampra user manual",
         "  -w        Display welcome/help screen",
     };
-    for (const char* line : kBefore) run.consoleWriteLine(line);
-    run.consoleWriteLine(" d= or date=<" + run.settings.dateFormat + ">      (Note: 4 digit year)");
-    for (const char* line : kAfter) run.consoleWriteLine(line);
+    // One write for the whole text: a line at a time costs a system call per line.
+    std::string text;
+    for (const char* line : kBefore) (text += line) += '\n';
+    text += " d= or date=<" + run.settings.dateFormat + ">      (Note: 4 digit year)\n";
+    for (const char* line : kAfter) (text += line) += '\n';
+    run.consoleWrite(text);
 }
 
 void ShowWelcome(RunContext& run) {

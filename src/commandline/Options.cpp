@@ -31,6 +31,7 @@ void WriteReportHeader(RunContext& run) {
         run.stdoutLine("#!/bin/sh");
         run.stdoutLine("# Generating Stampra Report");
         run.stdoutLine("# Save this batch file in the target folder and then run it");
+        run.stdoutLine(kReportRestoreLine);
         run.stdoutLine("# The following line controls STAMPRA settings to be applied to all lines in this file");
         run.stdoutLine("STAMPRA=-QUIET; export STAMPRA");
         run.stdoutLine("rc=0");
@@ -64,7 +65,8 @@ std::string ManualPath(RunContext& run) {
 enum class Opt {
     Confirm, Modified, LastAccess, Creation, Keyword, All, Quiet, DirOldest, DirNewest, Report,
     IgnoreFiles, IgnoreDirs, IgnoreHidden, DateFormat, DirFix, OnlyDirs, OnlyFiles, FileFix,
-    Preview, ReadOnly, Recurse, Welcome, Support, Manual, HomePage, MakerPage, Depth, Utc, Restoring
+    Preview, ReadOnly, Recurse, Welcome, Support, Manual, HomePage, MakerPage, Depth, Utc, Restoring,
+    Restore
 };
 
 struct Form {
@@ -107,6 +109,7 @@ constexpr Form kForms[] = {
     {"-DEPTH=", Opt::Depth, true},
     {"-UTC", Opt::Utc},
     {kRestoringSwitch, Opt::Restoring},
+    {"-RESTORE=", Opt::Restore, true},
 };
 
 // The value of an -IGNORE= or -IGNOREDIR= argument, in the argument's own letter case.
@@ -147,6 +150,7 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
         case Opt::Utc: s.utcDates = true; Say(run, "Dates and times in UTC"); break;
         case Opt::Restoring:
             throw StampraError(std::string(kRestoringSwitch) + " works only as the first argument");
+        case Opt::Restore: throw StampraError("-RESTORE= works only as the first argument, alone");
         case Opt::IgnoreHidden: s.ignoreHidden = true; Say(run, "Ignoring hidden files"); break;
         case Opt::DirFix: SetFolderMode(run, FolderMode::DirFix, "Setting DIR creation date to oldest file, modify to newest file"); break;
         case Opt::OnlyDirs: s.onlyDirs = true; Say(run, "Only processing DIRS"); break;

@@ -11,6 +11,7 @@ int Start(int argc, char** argv) {
     auto parts = stampra::makeSystemParts(argc, argv);
     stampra::Platform platform = parts.platform();
     stampra::SetErrorReportCommandLine(platform.env().arguments());
+    if (stampra::WritesNoLogs(platform.env())) return stampra::RunProgram(platform);
     stampra::Diagnostics diagnostics(platform);
     return stampra::RunProgram(platform);
 }

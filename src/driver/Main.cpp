@@ -8,6 +8,8 @@
 #include "base/Error.h"
 #include "driver/WinErrTrap.h"
 #include "files/Report.h"
+#include "files/Restore.h"
+#include "run/Change.h"
 #include "files/Walker.h"
 
 namespace stampra {
@@ -22,6 +24,21 @@ void WalkAndApplyTopFolderRule(RunContext& run, const std::string& folder, const
 std::vector<std::string> CommandLineArguments(Environment& env) {
     if (auto line = env.commandLine()) return SplitCommandLine(*line);
     return env.arguments();
+}
+
+// The arguments after the program's own name.
+std::vector<std::string> ProgramArguments(Environment& env) {
+    std::vector<std::string> args = CommandLineArguments(env);
+    if (!args.empty()) args.erase(args.begin());
+    // An empty argument (an unset shell variable) names nothing, not the current folder.
+    std::erase(args, std::string());
+    return args;
+}
+
+bool IsHelpArgument(const std::string& a) { return a.find('?') != std::string::npos || a == "--help"; }
+
+bool IsRestoreArgument(const std::string& a) {
+    return UpperCase(a.substr(0, std::string_view(kRestoreSwitch).size())) == kRestoreSwitch;
 }
 
 // After "--" every argument is a file specification, whatever it looks like.
@@ -70,6 +87,31 @@ std::vector<std::string> StdinFileSpecs(Console& console) {
 // Flushes what standard output still holds; an error ends the run like any other.
 void FlushStdout(RunContext& run) { run.platform.console().flushStdout(); }
 
+// A line of a date report restores exactly what it recorded: the defaults of whoever runs it
+// do not apply.
+void BeginRestoring(RunSettings& s) {
+    s.restoring = true;
+    s.quiet = true;
+    s.ignoreFiles.clear();
+}
+
+// Each line of the script as its own start of the program would run it, in this process.
+int RestoreRun(RunContext& run, const std::vector<std::string>& args, const FileSpecProcessor& processor) {
+    if (args.size() > 1) throw StampraError(std::string(kRestoreSwitch) + " takes no other argument");
+    const std::string script = args[0].substr(std::string_view(kRestoreSwitch).size());
+    if (script.empty()) throw StampraError(std::string(kRestoreSwitch) + " needs the report's file: -RESTORE=<file>");
+    const RunSettings initial = run.settings;
+    return RestoreScript(run, script, [&](RunContext& r, const RestoringLine& line) {
+        r.settings = initial;
+        r.changeList.clear();
+        BeginRestoring(r.settings);
+        ParseAll(r, line.args, ArgSource::CommandLine);
+        NameFileSpec(r, line.path, ArgSource::CommandLine);
+        if (r.settings.changeFields == 0) r.settings.changeFields = kFieldModified;
+        RunFileSpecs(r, processor);
+    });
+}
+
 int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     auto& env = run.platform.env();
     auto& s = run.settings;
@@ -84,18 +126,14 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     }
     s.fileSpec = env.pathRules().defaultFileSpec;
 
-    std::vector<std::string> args = CommandLineArguments(env);
-    if (!args.empty()) args.erase(args.begin());
-    // An empty argument (an unset shell variable) names nothing, not the current folder.
-    std::erase(args, std::string());
+    std::vector<std::string> args = ProgramArguments(env);
+    if (!args.empty() && IsRestoreArgument(args[0])) return RestoreRun(run, args, processor);
 
     // A line of a date report restores exactly what it recorded: the defaults of whoever runs
     // it do not apply, and its last argument is its path, whatever that path looks like.
     std::string restoringPath;
     if (!args.empty() && UpperCase(args[0]) == kRestoringSwitch) {
-        s.restoring = true;
-        s.quiet = true;
-        s.ignoreFiles.clear();
+        BeginRestoring(s);
         args.erase(args.begin());
         if (args.empty()) throw StampraError(std::string(kRestoringSwitch) + " needs a path as its last argument");
         restoringPath = args.back();
@@ -114,7 +152,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
         run.consoleWriteLine(BannerLine(versionText));
         run.consoleWriteLine("");
     }
-    if (!args.empty() && (args[0].find('?') != std::string::npos || args[0] == "--help")) {
+    if (!args.empty() && IsHelpArgument(args[0])) {
         ShowUsage(run);
         return 0;
     }
@@ -131,6 +169,11 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
 }
 
 }  // namespace
+
+bool WritesNoLogs(Environment& env) {
+    const std::vector<std::string> args = ProgramArguments(env);
+    return !args.empty() && (args[0] == "--version" || (IsHelpArgument(args[0]) && !IsRestoreArgument(args[0])));
+}
 
 SplitSpec SplitFileSpec(const std::string& spec, const PathRules& rules) {
     PathParts parts = SplitPath(spec, rules.separators);
@@ -150,6 +193,8 @@ void RunFileSpecs(RunContext& run, const FileSpecProcessor& processor) {
     if (run.changeList.empty() && s.folderMode == FolderMode::Normal && !s.fileFix) {
         for (const auto& spec : specs) run.consoleWriteLine("Folder " + spec);
         run.consoleWriteLine("** No changes specified - use stampra /? for help");
+        // A report line without its date restores nothing: that is no success.
+        if (s.restoring) run.failureReported = true;
         return;
     }
     const FileSpecProcessor& process = processor ? processor : FileSpecProcessor(WalkAndApplyTopFolderRule);

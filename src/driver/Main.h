@@ -16,6 +16,9 @@ using FileSpecProcessor =
 // Runs the program once and returns its exit code.
 int RunProgram(Platform& platform, const FileSpecProcessor& processor = {});
 
+// A start that only shows the version or the usage text: it writes no logs.
+bool WritesNoLogs(Environment& env);
+
 struct SplitSpec {
     std::string folder;  // always ends in the platform's separator
     std::string mask;

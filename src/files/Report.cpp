@@ -210,7 +210,13 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
         line += kRestoringSwitch;
         line += f.keyword;
         if (readOnlyFile) line += "-READONLY ";
-        line += date(f.time);
+        const std::string dateText = date(f.time);
+        // A line without its date would restore nothing and still succeed.
+        if (dateText.empty()) {
+            leaveOut(entryPath, "an entry whose date cannot be written", "its date cannot be written");
+            continue;
+        }
+        line += dateText;
         line += ' ';
         line += path;
         line += stdinRedirect_;

@@ -30,6 +30,14 @@ grep -q ") Current loglevel is: Info" "$deflog" || fail "no level line"
 [ "$(stat -c %a "$startup")" = 600 ] || fail "start-up log is not private"
 [ "$(stat -c %a "$work/home/.local/state/Vantorelle/Stampra/logs")" = 700 ] || fail "log folder is not private"
 
+# Showing the version or the usage text writes no log at all.
+for info in --version --help; do
+  rm -f "$startup" "$deflog"
+  run "$info" || fail "$info ended with $?"
+  [ -s "$work/out" ] || [ -s "$work/err" ] || fail "$info showed nothing"
+  [ ! -e "$startup" ] && [ ! -e "$deflog" ] || fail "$info wrote a log"
+done
+
 # -loglevel=FullDebug: the level change, then the later units' lines as Debug lines.
 rm -f "$startup" "$deflog"
 run -loglevel=FullDebug -QUIET || fail "FullDebug run ended with $?"

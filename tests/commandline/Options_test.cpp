@@ -229,6 +229,7 @@ TEST(Options, ReportHeaderIsWrittenEachTimeWhateverQuietSays) {
 
     const std::vector<std::string> shHeader = {
         "#!/bin/sh", "# Generating Stampra Report", "# Save this batch file in the target folder and then run it",
+        "# Or restore it in one run: stampra -RESTORE=<this file>",
         "# The following line controls STAMPRA settings to be applied to all lines in this file",
         "STAMPRA=-QUIET; export STAMPRA", "rc=0"};
     std::vector<std::string> twice = shHeader;

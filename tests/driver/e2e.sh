@@ -63,7 +63,7 @@ has out "#!/bin/sh" report; has out "STAMPRA=-QUIET; export STAMPRA" report; has
 
 # Both channels into one file keep their order.
 "$S" -REPORT -W </dev/null >both 2>&1
-[ "$(sed -n '4p;10p' both)" = "#!/bin/sh
+[ "$(sed -n '4p;11p' both)" = "#!/bin/sh
 Stampra is a command line tool that can easily be automated to change folder" ] ||
     { echo "FAIL order of both channels:"; cat both; failed=1; }
 

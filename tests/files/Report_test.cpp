@@ -218,11 +218,13 @@ TEST_F(ReportTest, BatchFileDoublesPercentSigns) {
                                  "-time=01:00:00 -msec=000 \"./top/50%%off.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
 }
 
-TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
+// A line without its date would restore nothing and end with 0: the entry is left out instead.
+TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheEntryOut) {
     fs.addFile("top/bad", FILETIME{0x8000000000000001ULL});
     Walk();
-    EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' -RESTORING MODIFIED=  './top/bad' </dev/null || rc=1"));
-    EXPECT_EQ(mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
+    EXPECT_THAT(out, ElementsAre("# Left out: an entry whose date cannot be written"));
+    EXPECT_EQ(mem.memConsole.consoleText,
+              "Error with FileTimeToSystemTime - system error 87\n\nLeft out of the report: top/bad - its date cannot be written\n");
     EXPECT_TRUE(run.failureReported);
 }
 

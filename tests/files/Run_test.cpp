@@ -121,6 +121,15 @@ TEST_F(RestoringLineTest, UtcDatePartsAreNotShiftedByTheZone) {
 TEST_F(RestoringLineTest, SwitchOnlyAsTheFirstArgument) {
     EXPECT_EQ(Run({"MODIFIED=", "-RESTORING", "-date=2020-01-02", "top/a.txt"}), 1);
     EXPECT_THAT(con.consoleText, HasSubstr("-RESTORING works only as the first argument"));
+    EXPECT_EQ(Run({"MODIFIED=", "-RESTORE=x.sh", "top/a.txt"}), 1);
+    EXPECT_THAT(con.consoleText, HasSubstr("-RESTORE= works only as the first argument"));
+    EXPECT_THAT(Written(), testing::IsEmpty());
+}
+
+// A line without its date restores nothing: that fails rather than passing for done.
+TEST_F(RestoringLineTest, LineWithoutADateFails) {
+    EXPECT_EQ(Run({"-RESTORING", "MODIFIED=", "top/a.txt"}), 1);
+    EXPECT_THAT(con.consoleText, HasSubstr("No changes specified"));
     EXPECT_THAT(Written(), testing::IsEmpty());
 }
 

@@ -48,7 +48,13 @@ restore() {  # restore <script> <what>: every date changed, then the script; set
     set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
     [ "$(snapshot "$tree")" != "$expected" ] || fail "dates did not change"
     rc=0
-    (cd "$tree" && sh "$1") > "$work/restore.out" 2>&1 || rc=$?
+    (cd "$tree" && run_script "$1") > "$work/restore.out" 2>&1 || rc=$?
+}
+
+# The script run by sh, or read by the program in one run (way=program): the same results.
+way=sh
+run_script() {
+    if [ "$way" = sh ]; then sh "$1"; else "$prog" -RESTORE="$1"; fi
 }
 
 restore_and_check() {  # restore_and_check <script> <what>
@@ -73,10 +79,12 @@ grep -q -- '-DATEFORMAT=MM-DD-YYYY' "$work/restore2.sh" || fail "pattern not use
 # What the defaults of the restoring user say does not apply to a line.
 mkdir -p "$XDG_CONFIG_HOME/Vantorelle/Stampra"
 printf '%s' '-R -P msec=500 -IGNORE=a.txt -DATEFORMAT=Y/M/D' > "$XDG_CONFIG_HOME/Vantorelle/Stampra/DefaultParams"
-restore_and_check "$work/restore.sh" "plain"
-STAMPRA='-P -R' restore_and_check "$work/restore.sh" "option variable"
-
-restore_and_check "$work/restore2.sh" "report with -DATEFORMAT="
+for way in sh program; do
+    restore_and_check "$work/restore.sh" "plain ($way)"
+    STAMPRA='-P -R' restore_and_check "$work/restore.sh" "option variable ($way)"
+    restore_and_check "$work/restore2.sh" "report with -DATEFORMAT= ($way)"
+done
+way=sh
 
 # Fed to the shell through a pipe, every line still restores its own path: the program's
 # standard input is the script itself there, and it must not take its specifications from it.
@@ -84,12 +92,59 @@ set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
 (cd "$tree" && cat "$work/restore.sh" | sh) > "$work/restore.out" 2>&1 || fail "piped script ended with $?"
 check_same "$expected" "$(snapshot "$tree")" "script fed through a pipe"
 
-# One entry gone: its line says so, the script fails, every other entry is restored.
+# One entry gone: its line says so, the script fails, every other entry is restored; the
+# program's own restore says and does the same.
 rm "$tree/b"
 expected=$(snapshot "$tree")
-restore "$work/restore.sh" "entry removed"
-[ "$rc" != 0 ] || fail "the script ended with 0 although an entry is missing"
-grep -q "\./b\b" "$work/restore.out" || fail "the missing entry is not named: $(cat "$work/restore.out")"
-check_same "$expected" "$(snapshot "$tree")" "entry removed"
-check_not_run "$work" "entry removed"
+for way in sh program; do
+    restore "$work/restore.sh" "entry removed ($way)"
+    [ "$rc" != 0 ] || fail "$way: the script ended with 0 although an entry is missing"
+    grep -q "\./b\b" "$work/restore.out" || fail "$way: the missing entry is not named: $(cat "$work/restore.out")"
+    check_same "$expected" "$(snapshot "$tree")" "entry removed ($way)"
+    check_not_run "$work" "entry removed ($way)"
+    cp "$work/restore.out" "$work/removed.$way"
+done
+cmp -s "$work/removed.sh" "$work/removed.program" ||
+    fail "the messages differ: sh: $(cat "$work/removed.sh") program: $(cat "$work/removed.program")"
+
+# A script changed after the report: refused whole, naming the line, nothing touched, exit 1.
+# Each case: a sed edit of the script | the line the message names | what it says.
+first=$(grep -a -n -e '-RESTORING' "$work/restore.sh" | head -n 1 | cut -d: -f1)
+last=$(wc -l < "$work/restore.sh")
+while IFS='|' read -r edit at says; do
+    [ -n "$edit" ] || continue
+    edit=$(eval "printf '%s' \"$edit\"")
+    at=$(eval "echo $at")
+    sed -e "$edit" "$work/restore.sh" > "$work/tampered.sh"
+    set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
+    before=$(snapshot "$tree")
+    rc=0
+    (cd "$tree" && "$prog" -RESTORE="$work/tampered.sh") > "$work/tampered.out" 2>&1 || rc=$?
+    [ "$rc" = 1 ] || fail "tampered ($edit): exit code $rc"
+    grep -q "^Line $at of .*$says.*Nothing was changed" "$work/tampered.out" ||
+        fail "tampered ($edit): line $at not named: $(cat "$work/tampered.out")"
+    check_same "$before" "$(snapshot "$tree")" "tampered ($edit)"
+    check_not_run "$work" "tampered ($edit)"
+done <<'EOF'
+${first}s/rc=1\$/rc=1; touch pwned3/|$first|does not end
+${first}s/-RESTORING/-R -RESTORING/|$first|-RESTORING
+${first}s/-time=\\([0-9]*\\):/-time=\\1./|$first|-time=
+${first}s/-msec=\\([0-9]*\\)/-msec=\\10/|$first|-msec=
+${first}s/-date=[0-9]*/-date=13/|$first|date
+${first}s/ '\\.\\// .\\//|$first|quote
+${first}s/MODIFIED=/modified=/|$first|names no date
+${first}s/\$/\\r/|$first|does not end
+${first}s/^/echo hi\\n/|$first|-REPORT writes
+5s/.*/STAMPRA=-P; export STAMPRA/|5|header
+${last}s/.*/exit 0/|$last|-REPORT writes
+${last}s/\$/\\ntouch pwned4/|$((last + 1))|after the script's last line
+${last}d|$((last - 1))|cut short
+${first}s/rc=1/rc=1\\x00/|$first|NUL
+EOF
+# The date itself out of range: 30 February.
+sed -e "${first}s/-DATEFORMAT=[^ ]* -date=[^ ]*/-DATEFORMAT=MM\\/DD\\/YYYY -date=02\\/30\\/2020/" "$work/restore.sh" > "$work/tampered.sh"
+rc=0
+(cd "$tree" && "$prog" -RESTORE="$work/tampered.sh") > "$work/tampered.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -q "^Line $first of .*does not exist" "$work/tampered.out" ||
+    fail "30 February not refused: $rc $(cat "$work/tampered.out")"
 echo "round trip ok"

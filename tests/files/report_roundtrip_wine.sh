@@ -55,4 +55,13 @@ restore "entry removed"
 [ "$rc" != 0 ] || fail "cmd ended with 0 although an entry is missing"
 check_same "$expected" "$(snapshot "$tree")" "entry removed"
 check_not_run "$work" "every run"
+
+# The program does not restore a .BAT report itself yet: it refuses (its message, to run it
+# with cmd, goes to the console) and touches nothing.
+set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
+before=$(snapshot "$tree")
+rc=0
+(cd "$tree" && "$runner" "$prog" -RESTORE=restore.bat) > "$work/restore.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "-RESTORE= of a .BAT report: $rc $(cat "$work/restore.out")"
+check_same "$before" "$(snapshot "$tree")" "-RESTORE= of a .BAT report"
 echo "round trip ok"

@@ -122,6 +122,9 @@ bool Shift(const SYSTEMTIME& st, FILETIME ft, int64_t offset, SYSTEMTIME& out) {
 class PosixClock final : public Clock {
 public:
     PosixClock() { tzset(); }
+    ~PosixClock() override {
+        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+    }
 
     SYSTEMTIME localNow() override {
         SYSTEMTIME utc;
@@ -188,15 +191,18 @@ private:
 
 
     // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
-    // program's global locale stays as it is.
-    static std::string langinfo(nl_item item) {
-        locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-        if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-        if (loc == static_cast<locale_t>(0)) return {};
-        std::string text = nl_langinfo_l(item, loc);
-        freelocale(loc);
-        return text;
+    // program's global locale stays as it is. Loaded once: each load reads the locale's files.
+    std::string langinfo(nl_item item) {
+        if (!localeTried_) {
+            localeTried_ = true;
+            locale_ = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+            if (locale_ == static_cast<locale_t>(0)) locale_ = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+        }
+        if (locale_ == static_cast<locale_t>(0)) return {};
+        return nl_langinfo_l(item, locale_);
     }
+    bool localeTried_ = false;
+    locale_t locale_ = static_cast<locale_t>(0);
 };
 
 }  // namespace

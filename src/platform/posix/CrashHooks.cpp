@@ -1,7 +1,6 @@
 // Fatal signals are caught on an alternate stack, so that a stack overflow can be reported.
 #include "platform/CrashHooks.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,28 +17,15 @@ namespace {
 FatalReport gReport = nullptr;
 uintptr_t gStackLow = 0, gStackHigh = 0;
 
+// The stack grows down from about here, as far as the limit allows. (Asking the thread library
+// instead reads and parses the whole memory map at every start.)
 void FindMainStack() {
-#if defined(__linux__)
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* addr = nullptr;
-        size_t size = 0;
-        if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-            gStackLow = reinterpret_cast<uintptr_t>(addr);
-            gStackHigh = gStackLow + size;
-        }
-        pthread_attr_destroy(&attr);
-    }
-#endif
-    if (gStackHigh == 0) {
-        // The stack grows down from about here, as far as the limit allows.
-        int here = 0;
-        struct rlimit limit {};
-        size_t size = 8u << 20;
-        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) size = limit.rlim_cur;
-        gStackHigh = reinterpret_cast<uintptr_t>(&here) + 65536;
-        gStackLow = gStackHigh > size ? gStackHigh - size : 0;
-    }
+    int here = 0;
+    struct rlimit limit {};
+    size_t size = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) size = limit.rlim_cur;
+    gStackHigh = reinterpret_cast<uintptr_t>(&here) + 65536;
+    gStackLow = gStackHigh > size ? gStackHigh - size : 0;
 }
 
 bool IsStackOverflow(const siginfo_t* info) {

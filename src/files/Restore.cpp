@@ -1,0 +1,341 @@
+#include "files/Restore.h"
+
+#include <string_view>
+
+#include "base/Error.h"
+#include "base/Text.h"
+#include "CommonUtils/TextUtils.h"
+#include "commandline/Options.h"
+
+namespace stampra {
+namespace {
+
+// Far above any path with its quoting: a quote that is never closed cannot make the reader
+// hold the whole file.
+constexpr size_t kMaxLineBytes = 64 * 1024;
+constexpr size_t kChunkBytes = 64 * 1024;
+
+constexpr std::string_view kHeader[] = {
+    "#!/bin/sh",
+    "# Generating Stampra Report",
+    "# Save this batch file in the target folder and then run it",
+    "# The following line controls STAMPRA settings to be applied to all lines in this file",
+    "STAMPRA=-QUIET; export STAMPRA",
+    "rc=0",
+};
+constexpr size_t kDocLineAfter = 3;  // the header line about -RESTORE= comes after this many
+constexpr std::string_view kLeftOut = "# Left out: ";
+constexpr std::string_view kLastLine = "exit $rc";
+
+// Before the first line is applied nothing was changed; a fault found later means the file
+// changed between the check and the restore.
+constexpr std::string_view kNothingChanged = ". Nothing was changed.";
+constexpr std::string_view kChangedMeanwhile =
+    ": the file changed while it was restored, and the lines before this one were restored.";
+
+[[noreturn]] void Refuse(const std::string& script, size_t line, const std::string& what,
+                         std::string_view after = kNothingChanged) {
+    throw StampraError("Line " + std::to_string(line) + " of " + script + " " + what + std::string(after));
+}
+
+// The script's logical lines: a line end inside a quoted name belongs to the name. Read in
+// chunks, so that a report of any length is held one line at a time.
+class ScriptLines {
+public:
+    ScriptLines(RunContext& run, ReadableFile& file, const std::string& script)
+        : run_(run), file_(file), script_(script) {}
+
+    // The next logical line and the physical line it starts on; false at the end.
+    bool next(std::string& line, size_t& number) {
+        line.clear();
+        number = physical_;
+        bool inQuote = false, comment = false, any = false;
+        for (int c; (c = get()) >= 0;) {
+            any = true;
+            if (c == '\n') {
+                ++physical_;
+                if (!inQuote) return true;
+            } else if (line.empty() && c == '#') {
+                comment = true;
+            } else if (!comment) {
+                if (inQuote) inQuote = c != '\'';
+                else if (c == '\'') inQuote = true;
+                else if (c == '\\') {
+                    line += '\\';
+                    c = get();
+                    if (c < 0) break;
+                    if (c == '\n') ++physical_;
+                }
+            }
+            line += static_cast<char>(c);
+            if (line.size() > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
+        }
+        if (inQuote) Refuse(script_, number, "opens a quote that is never closed");
+        return any;
+    }
+
+private:
+    int get() {
+        if (pos_ == buffer_.size()) {
+            buffer_.resize(kChunkBytes);
+            const Result<size_t> n = file_.readAt(offset_, buffer_.data(), buffer_.size());
+            if (!n.ok())
+                throw StampraError("Couldn't read " + script_ + " - " +
+                                   Trim(run_.platform.env().systemErrorText(n.error())));
+            buffer_.resize(n.value());
+            offset_ += n.value();
+            pos_ = 0;
+            if (buffer_.empty()) return -1;
+        }
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+
+    RunContext& run_;
+    ReadableFile& file_;
+    const std::string& script_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    uint64_t offset_ = 0;
+    size_t physical_ = 1;
+};
+
+bool IsDigits(std::string_view s, size_t n) {
+    if (s.size() != n) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+unsigned Number(std::string_view s) {
+    unsigned v = 0;
+    for (char c : s) v = v * 10 + static_cast<unsigned>(c - '0');
+    return v;
+}
+
+// Takes a run of separator characters (one of allowed, at least one) from the front of s.
+std::string_view TakeSeparator(std::string_view& s, std::string_view allowed) {
+    size_t n = 0;
+    while (n < s.size() && allowed.find(s[n]) != std::string_view::npos) ++n;
+    std::string_view sep = s.substr(0, n);
+    s.remove_prefix(n);
+    return sep;
+}
+
+// Takes the digits at the front of s.
+std::string_view TakeDigits(std::string_view& s) {
+    size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    std::string_view digits = s.substr(0, n);
+    s.remove_prefix(n);
+    return digits;
+}
+
+bool LeapYear(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// The date as the report writes it for its -DATEFORMAT= pattern: two-digit day and month, a
+// four-digit year (five above 9999), the pattern's separators; a day that exists, a year the
+// restoring run accepts. Empty when good, else what is wrong.
+std::string CheckDate(std::string_view pattern, std::string_view date) {
+    unsigned day = 0, month = 0, year = 0;
+    std::string seen;
+    for (int field = 0; field < 3; ++field) {
+        if (field > 0) {
+            const std::string_view sep = TakeSeparator(pattern, "/.-");
+            if (sep.empty() || date.substr(0, sep.size()) != sep) return "has a date that does not follow its -DATEFORMAT=";
+            date.remove_prefix(sep.size());
+        }
+        const char f = pattern.empty() ? 0 : pattern[0];
+        const size_t width = f == 'Y' ? 4 : 2;
+        if ((f != 'D' && f != 'M' && f != 'Y') || seen.find(f) != std::string::npos ||
+            pattern.substr(0, width) != std::string(width, f))
+            return "has a -DATEFORMAT= that the report does not write";
+        seen += f;
+        pattern.remove_prefix(width);
+        const std::string_view digits = TakeDigits(date);
+        const bool fits = f == 'Y' ? IsDigits(digits, 4) || (IsDigits(digits, 5) && digits[0] != '0') : IsDigits(digits, 2);
+        if (!fits) return "has a date that does not follow its -DATEFORMAT=";
+        (f == 'D' ? day : f == 'M' ? month : year) = Number(digits);
+    }
+    if (!pattern.empty()) return "has a -DATEFORMAT= that the report does not write";
+    if (!date.empty()) return "has a date that does not follow its -DATEFORMAT=";
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 ||
+        day > kDays[month - 1] + (month == 2 && LeapYear(year) ? 1u : 0u))
+        return "has a date that does not exist or is out of range";
+    return {};
+}
+
+std::string CheckTime(std::string_view time) {
+    unsigned parts[3];
+    std::string_view separator;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            const std::string_view sep = TakeSeparator(time, ":.-");
+            if (sep.empty() || (k == 2 && sep != separator)) return "has a -time= that the report does not write";
+            separator = sep;
+        }
+        const std::string_view digits = TakeDigits(time);
+        if (!IsDigits(digits, 2)) return "has a -time= that the report does not write";
+        parts[k] = Number(digits);
+    }
+    if (!time.empty()) return "has a -time= that the report does not write";
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return "has a time that does not exist";
+    return {};
+}
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits an entry line at single blanks; a quoted word is taken as sh takes it ('\'' is a
+// quote inside it). Empty when good, else what is wrong.
+std::string Tokens(std::string_view line, std::vector<Token>& tokens) {
+    tokens.clear();
+    size_t pos = 0;
+    while (pos < line.size()) {
+        if (!tokens.empty()) {
+            if (line[pos] != ' ' || pos + 1 == line.size() || line[pos + 1] == ' ')
+                return "has blanks where the report writes one";
+            ++pos;
+        }
+        Token t;
+        if (line[pos] == '\'') {
+            t.quoted = true;
+            for (;;) {
+                const size_t close = line.find('\'', pos + 1);
+                if (close == std::string_view::npos) return "opens a quote that is never closed";
+                t.text.append(line, pos + 1, close - pos - 1);
+                pos = close + 1;
+                if (line.substr(pos, 3) != "\\''") break;
+                t.text += '\'';
+                pos += 2;
+            }
+            if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
+        } else {
+            const size_t end = std::min(line.find(' ', pos), line.size());
+            t.text = line.substr(pos, end - pos);
+            pos = end;
+        }
+        tokens.push_back(std::move(t));
+    }
+    return {};
+}
+
+// An entry line exactly as the report writes it, turned into the arguments of its -RESTORING
+// run. Empty when good, else what is wrong.
+std::string ParseEntry(std::string_view line, std::vector<Token>& tokens, bool creationSettable, RestoringLine& out) {
+    if (std::string why = Tokens(line, tokens); !why.empty()) return why;
+    const std::string notEntry = "is not a line that -REPORT writes";
+    size_t k = 0;
+    auto at = [&](size_t i) -> const Token* { return i < tokens.size() ? &tokens[i] : nullptr; };
+    auto plain = [&](std::string_view text) {
+        const Token* t = at(k);
+        if (!t || t->quoted || t->text != text) return false;
+        ++k;
+        return true;
+    };
+    auto value = [&](std::string_view prefix, std::string& v) {
+        const Token* t = at(k);
+        if (!t || t->quoted || t->text.compare(0, prefix.size(), prefix) != 0) return false;
+        v = t->text.substr(prefix.size());
+        ++k;
+        return true;
+    };
+    if (!at(0) || !at(0)->quoted) return notEntry;
+    k = 1;
+    if (!plain(kRestoringSwitch)) return notEntry + " (no " + kRestoringSwitch + " after the program)";
+    out.args.clear();
+    const Token* field = at(k);
+    if (!field || field->quoted || (field->text != "MODIFIED=" && field->text != "CREATION=" && field->text != "LASTACCESS="))
+        return "names no date of an entry (MODIFIED=, CREATION= or LASTACCESS=)";
+    if (field->text == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
+    out.args.push_back(field->text);
+    ++k;
+    if (plain("-READONLY")) out.args.emplace_back("-READONLY");
+    if (plain("-UTC")) out.args.emplace_back("-UTC");
+    std::string pattern, date, time, msec;
+    if (!value("-DATEFORMAT=", pattern) || !value("-date=", date) || !value("-time=", time) || !value("-msec=", msec))
+        return "has no date where the report writes one";
+    if (std::string why = CheckDate(pattern, date); !why.empty()) return why;
+    if (std::string why = CheckTime(time); !why.empty()) return why;
+    if (!IsDigits(msec, 3)) return "has a -msec= that the report does not write";
+    out.args.push_back("-DATEFORMAT=" + pattern);
+    out.args.push_back("-date=" + date);
+    out.args.push_back("-time=" + time);
+    out.args.push_back("-msec=" + msec);
+    const Token* path = at(k);
+    if (!path || !path->quoted || path->text.empty()) return "has no quoted path where the report writes one";
+    out.path = path->text;
+    ++k;
+    if (!plain("</dev/null") || !plain("||") || !plain("rc=1") || k != tokens.size())
+        return "does not end as the report's lines end (</dev/null || rc=1)";
+    return {};
+}
+
+// One pass over the script; apply is handed each entry line once the line is known good.
+template <typename Apply>
+void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, std::string_view after, Apply apply) {
+    ScriptLines lines(run, file, script);
+    std::string line;
+    size_t number = 0, lastNumber = 0;
+    const bool creationSettable = run.platform.files().canSetCreationTime();
+    std::vector<Token> tokens;
+    RestoringLine entry;
+    size_t header = 0;
+    bool ended = false, docLine = false;
+    while (lines.next(line, number)) {
+        lastNumber = number;
+        if (line.find('\0') != std::string::npos)
+            Refuse(script, number, "holds a NUL character; remove it and run again", after);
+        if (ended) Refuse(script, number, "comes after the script's last line \"exit $rc\"", after);
+        if (header < std::size(kHeader)) {
+            if (header == kDocLineAfter && !docLine && line == kReportRestoreLine) {
+                docLine = true;
+                continue;
+            }
+            if (line != kHeader[header]) {
+                if (header == 0 && line.starts_with("@echo off"))
+                    Refuse(script, number, "begins a Windows .BAT report: restore it on Windows, or make a report here", after);
+                Refuse(script, number, "is not the report's header line \"" + std::string(kHeader[header]) + "\"", after);
+            }
+            ++header;
+        } else if (line == kLastLine) {
+            ended = true;
+        } else if (line.starts_with(kLeftOut) && line.find('\n') == std::string::npos) {
+            // A comment the report writes for an entry it could not record.
+        } else if (std::string why = ParseEntry(line, tokens, creationSettable, entry); !why.empty()) {
+            Refuse(script, number, why, after);
+        } else {
+            apply(entry, number);
+        }
+    }
+    if (lastNumber == 0) throw StampraError(script + " is empty: it is no report that -REPORT wrote. Nothing was changed.");
+    if (!ended) Refuse(script, lastNumber, "is not the script's last line \"exit $rc\": the file is cut short", after);
+}
+
+}  // namespace
+
+int RestoreScript(RunContext& run, const std::string& script, const RestoringLineRunner& runLine) {
+    if (!run.platform.env().pathRules().shellScriptReport)
+        throw StampraError(std::string(kRestoreSwitch) + " reads the sh reports of POSIX systems only: run " + script +
+                           " with cmd");
+    Result<std::unique_ptr<ReadableFile>> opened = run.platform.files().openRead(script);
+    if (!opened.ok())
+        throw StampraError("Couldn't read " + script + " - " + Trim(run.platform.env().systemErrorText(opened.error())));
+    ReadableFile& file = *opened.value();
+    // Every line is checked before the first one is applied.
+    ReadScript(run, file, script, kNothingChanged, [](const RestoringLine&, size_t) {});
+    ReadScript(run, file, script, kChangedMeanwhile, [&](const RestoringLine& entry, size_t) {
+        try {
+            runLine(run, entry);
+        } catch (const StampraError& e) {
+            // As the script goes on after a failing line.
+            run.consoleWriteLine(e.what());
+            run.failureReported = true;
+        }
+    });
+    return run.failureReported ? 1 : 0;
+}
+
+}  // namespace stampra
