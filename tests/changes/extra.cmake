@@ -7,3 +7,9 @@ if(WIN32)
     set_tests_properties(changes_zone_${zone_name} PROPERTIES ENVIRONMENT "TZ=${zone}")
   endforeach()
 endif()
+
+# The photo and video fixtures built in test code, read back by a reference reader (exiftool).
+if(NOT WIN32)
+  add_test(NAME changes_fixtures_exiftool
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changes/fixtures_exiftool.sh $<TARGET_FILE:changes_tests>)
+endif()
