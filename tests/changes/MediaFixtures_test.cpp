@@ -41,7 +41,8 @@ TEST(MediaFixtures, WriteWhenAsked) {
 }
 
 // STAMPRA_WRITE_MEDIA_SEEDS=<folder>: the samples of each container, and each cut in half, in
-// one sub-folder per fuzz target (jpeg, tiff, isomedia, pngwebp).
+// one sub-folder per fuzz target; with fuzz/corpus as the folder, the test command finds the
+// seeds of jpeg_fuzz, tiff_fuzz, isomedia_fuzz and pngwebp_fuzz there.
 TEST(MediaFixtures, WriteFuzzSeedsWhenAsked) {
     const char* dir = std::getenv("STAMPRA_WRITE_MEDIA_SEEDS");
     if (dir == nullptr) GTEST_SKIP();
