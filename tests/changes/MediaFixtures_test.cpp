@@ -2,6 +2,7 @@
 // for the fuzz targets' seeds. Both are skipped unless their variable names a folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
