@@ -25,6 +25,7 @@ constexpr uint64_t kTicksPerSecond = 10000000;
 struct Found {
     bool have = false;
     bool utc = false;
+    bool unknown = false;  // the writer said it knew no date
     SYSTEMTIME date{};
 };
 
@@ -312,7 +313,12 @@ Found MovieDate(BlockReader& in, const Box& moov) {
     if (!FindChild(in, moov.data, moov.end, "mvhd", mvhd)) return {};
     Fields f(in, mvhd.data, mvhd.end);
     uint64_t version = 0, seconds = 0;
-    if (!f.get(1, version) || !f.skip(3) || !f.get(version == 1 ? 8 : 4, seconds) || seconds == 0) return {};
+    if (!f.get(1, version) || !f.skip(3) || !f.get(version == 1 ? 8 : 4, seconds)) return {};
+    if (seconds == 0) {
+        Found none;
+        none.unknown = true;
+        return none;
+    }
     FILETIME epoch;
     if (!SystemTimeToFileTime(SYSTEMTIME{1904, 1, 5, 1, 0, 0, 0, 0}, epoch) ||
         seconds > (kMaxFileTimeValue - epoch.value) / kTicksPerSecond)
@@ -380,6 +386,9 @@ TakenResult ReadTakenDate(ByteSource& source) {
         result.media = true;
         found = IsoDate(in);
     }
+    // A video whose header says it knows no date is not damaged: it is passed over like a
+    // file that is no media.
+    if (found.unknown) result.media = false;
     if (found.have) {
         result.date = found.date;
         result.utc = found.utc;

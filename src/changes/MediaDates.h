@@ -14,7 +14,7 @@ namespace stampra {
 constexpr uint64_t kTakenReadBudget = 256 * 1024;
 
 struct TakenResult {
-    bool media = false;       // an image or video container was recognised
+    bool media = false;       // an image or video container was recognised, and it may hold a date
     bool readFailed = false;  // the source reported an error; date is the zero date then
     bool utc = false;         // date is UTC (videos, and photos with OffsetTimeOriginal)
     SYSTEMTIME date;          // all zero when there is no usable date

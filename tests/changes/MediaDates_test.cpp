@@ -19,7 +19,8 @@ TakenResult Read(const Bytes& b) {
 TEST(ReadTakenDate, EveryFormatAndFallback) {
     for (const Sample& s : MediaSamples()) {
         const TakenResult r = Read(s.bytes);
-        EXPECT_TRUE(r.media) << s.name;
+        // A zero movie date is the writer saying it knew none: passed over like other files.
+        EXPECT_EQ(r.media, s.name != "3gp-zero-time") << s.name;
         EXPECT_EQ(r.date, s.taken.date) << s.name;
         EXPECT_EQ(r.utc, s.taken.utc) << s.name;
         EXPECT_FALSE(r.readFailed) << s.name;
