@@ -248,12 +248,16 @@ bool ItemExtent(BlockReader& in, const Box& iloc, uint32_t id, uint64_t& offset,
         return false;
     const unsigned offsetSize = unsigned(sizes >> 4), lengthSize = unsigned(sizes & 15);
     const unsigned baseSize = unsigned(sizes2 >> 4), indexSize = version == 0 ? 0 : unsigned(sizes2 & 15);
+    // Fields of size 0 take no bytes, so the box's length alone does not bound the walk: one
+    // cap counts the extents of all items.
+    uint32_t steps = 0;
     for (uint64_t i = 0; i < count && i < kMaxItems; ++i) {
         uint64_t item = 0, method = 0, base = 0, extents = 0;
         if (!f.get(version < 2 ? 2 : 4, item)) return false;
         if (version != 0 && !f.get(2, method)) return false;
         if (!f.skip(2) || !f.get(baseSize, base) || !f.get(2, extents)) return false;
-        for (uint64_t x = 0; x < extents && x < kMaxItems; ++x) {
+        for (uint64_t x = 0; x < extents; ++x) {
+            if (++steps > kMaxItems) return false;
             uint64_t index = 0, off = 0, len = 0;
             if (!f.get(indexSize, index) || !f.get(offsetSize, off) || !f.get(lengthSize, len)) return false;
             if (item != id || x != 0) continue;
