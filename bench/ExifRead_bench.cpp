@@ -13,29 +13,17 @@
 #include "changes/ExifFixtures.h"
 #include "changes/ExifReader.h"
 #include "platform/SystemPlatform.h"
+#include "BenchFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace stampra;
+using namespace stampra::bench;
 using namespace stampra::test::exif;
 
 int gFiles = 3000;
 int gMegabytes = 6;
-
-class FileBytes final : public ByteSource {
-public:
-    explicit FileBytes(ReadableFile& f) : f_(f) {}
-    uint64_t size() const override { return f_.size(); }
-    bool readAt(uint64_t off, void* buf, size_t n, size_t& got) override {
-        const Result<size_t> read = f_.readAt(off, buf, n);
-        got = read.value();
-        return read.ok();
-    }
-
-private:
-    ReadableFile& f_;
-};
 
 struct Folder {
     fs::path dir;
@@ -74,46 +62,25 @@ Folder& TheFolder() {
 
 void BM_ExifDate(benchmark::State& state) {
     Folder& f = TheFolder();
-    uint64_t bytes = 0, files = 0, dated = 0;
-    for (auto _ : state) {
-        for (const std::string& path : f.paths) {
-            auto file = f.platform.files->openRead(path);
-            if (!file.ok()) {
-                state.SkipWithError("open failed");
-                return;
-            }
-            FileBytes src(*file.value());
-            const ExifResult r = ReadExifDate(src);
-            bytes += r.bytesRead;
-            dated += r.date.wYear == 2015 && r.date.wMilliseconds == 250;
-            ++files;
-        }
-    }
-    if (dated != files) state.SkipWithError("a date was not found");
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
-    state.counters["bytes_read/file"] = static_cast<double>(bytes) / static_cast<double>(files);
+    uint64_t files = 0, dated = 0;
+    const bool ok = EachFile(state, *f.platform.files, f.paths, [&](ReadableFile& file) -> int64_t {
+        FileBytes src(file);
+        const ExifResult r = ReadExifDate(src);
+        dated += r.date.wYear == 2015 && r.date.wMilliseconds == 250;
+        ++files;
+        return r.readFailed ? -1 : static_cast<int64_t>(r.bytesRead);
+    });
+    if (ok && dated != files) state.SkipWithError("a date was not found");
 }
 
 void BM_OpenAndRead4KiB(benchmark::State& state) {
     Folder& f = TheFolder();
-    uint64_t bytes = 0, files = 0;
     std::vector<char> buf(4096);
-    for (auto _ : state) {
-        for (const std::string& path : f.paths) {
-            auto file = f.platform.files->openRead(path);
-            const Result<size_t> read = file.ok() ? file.value()->readAt(0, buf.data(), buf.size()) : Fail(file.error());
-            if (!read.ok()) {
-                state.SkipWithError("open or read failed");
-                return;
-            }
-            const size_t got = read.value();
-            benchmark::DoNotOptimize(buf.data());
-            bytes += got;
-            ++files;
-        }
-    }
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
-    state.counters["bytes_read/file"] = static_cast<double>(bytes) / static_cast<double>(files);
+    EachFile(state, *f.platform.files, f.paths, [&](ReadableFile& file) -> int64_t {
+        const Result<size_t> got = file.readAt(0, buf.data(), buf.size());
+        benchmark::DoNotOptimize(buf.data());
+        return got.ok() ? static_cast<int64_t>(got.value()) : -1;
+    });
 }
 
 BENCHMARK(BM_OpenAndRead4KiB)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -122,12 +89,7 @@ BENCHMARK(BM_ExifDate)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--files=", 8) == 0) gFiles = std::atoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--megabytes=", 12) == 0) gMegabytes = std::atoi(argv[i] + 12);
-        else rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest = SizeArguments(argc, argv, gFiles, gMegabytes);
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     TheFolder();  // made before timing starts

@@ -1,4 +1,4 @@
-// The "exif" date part: sets the time to the date recorded in the image's metadata.
+// The "exif" and "taken" date parts: set the time to the date recorded in the file's metadata.
 #pragma once
 #include <string>
 
@@ -21,6 +21,23 @@ public:
 private:
     RunContext& run_;
     FieldFlow flow_ = FieldFlow::Continue;  // of the last change call
+};
+
+// "taken": the date a photo or video was taken. Every file is opened and its format told by its
+// contents; a file that is no image or video keeps its date, and no message is written for it.
+class TChangeToTakenDate : public TChange {
+public:
+    explicit TChangeToTakenDate(RunContext& run) : run_(run) {}
+
+    void adviseFilename(const std::string& name) override { filename = name; }
+    void change(SYSTEMTIME& st, bool& hasChanged) override;
+    FieldFlow flowAfterChange() const override { return flow_; }
+
+    std::string filename;
+
+private:
+    RunContext& run_;
+    FieldFlow flow_ = FieldFlow::Continue;
 };
 
 }  // namespace stampra

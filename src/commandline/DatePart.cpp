@@ -239,6 +239,7 @@ NamedPart NameOf(const std::string& upper) {
 
 bool NamesDatePart(const std::string& upper) {
     if (upper == "EXIF" || upper == "EXIFDATE" || KeywordField(upper) != 0) return true;
+    if (upper == "TAKEN" || upper == "EXIFTAKEN") return true;
     return upper.find('=') != std::string::npos && NameOf(upper).kind != PartKind::Unknown;
 }
 
@@ -249,6 +250,8 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
 
     if (upper == "EXIF" || upper == "EXIFDATE") {
         made.push_back(std::make_unique<TChangeToExifDate>(run));
+    } else if (upper == "TAKEN" || upper == "EXIFTAKEN") {
+        made.push_back(std::make_unique<TChangeToTakenDate>(run));
     } else if (const int32_t which = KeywordField(upper); which != 0) {
         made.push_back(std::make_unique<TChangeToOtherDateField>(run, which));
     } else {

@@ -82,6 +82,7 @@ constexpr Form kForms[] = {
     {"-CREATION", Opt::Creation}, {"-CREATED", Opt::Creation}, {"-CREATE", Opt::Creation},
     {"CREATION=", Opt::Creation}, {"CREATED=", Opt::Creation}, {"CREATE=", Opt::Creation},
     {"EXIF", Opt::Keyword}, {"EXIFDATE", Opt::Keyword},
+    {"TAKEN", Opt::Keyword}, {"EXIFTAKEN", Opt::Keyword},
     {"CURRENT_CREATE", Opt::Keyword}, {"CURRENT_CREATED", Opt::Keyword},
     {"CURRENT_MODIFY", Opt::Keyword}, {"CURRENT_MODIFIED", Opt::Keyword},
     {"CURRENT_ACCESS", Opt::Keyword}, {"CURRENT_ACCESSED", Opt::Keyword},

@@ -7,6 +7,7 @@
 
 #include "changes/ExifChange.h"
 #include "changes/ExifFixtures.h"
+#include "changes/MediaFixtures.h"
 #include "changes/Pipeline.h"
 #include "platform/SystemPlatform.h"
 #include "support/Forwarding.h"
@@ -82,7 +83,7 @@ struct ExtensionCase {
     bool supported;
 };
 
-TEST(TChangeToExifDate, SupportsSixExtensionsOfTheLastPathComponent) {
+TEST(TChangeToExifDate, SupportsTheImageExtensionsOfTheLastPathComponent) {
     MemPlatform mem;
     ImageFiles images{mem.memFiles};
     Platform p = mem.with(images);
@@ -90,7 +91,7 @@ TEST(TChangeToExifDate, SupportsSixExtensionsOfTheLastPathComponent) {
     TChangeToExifDate c(run);
     for (const ExtensionCase& e : {ExtensionCase{"/photos/PHOTO.JPG", true}, {"photo.jpg", true}, {"a.Psd", true},
                                    {"scan.tif", true}, {"scan.TIFF", true}, {"/x/SOUND.WAV", true}, {"a.m4a", true},
-                                   {"PHOTO.JPEG", false}, {"NOTES.TXT", false}, {"photo.jpg.bak", false},
+                                   {"PHOTO.JPEG", true}, {"a.jpe", true}, {"a.JFIF", true}, {"NOTES.TXT", false}, {"photo.jpg.bak", false},
                                    {"/holiday.jpg/readme", false}, {"/photos/jpg", false}, {".jpg", true},
                                    {"photo.jpg ", false}, {"", false}}) {
         c.adviseFilename(e.path);
@@ -120,7 +121,7 @@ TEST(TChangeToExifDate, ChangeSetsTheRecordedDateOrTheZeroDate) {
         {"jpeg", "/p/PHOTO.JPG", photo, true, kShot},
         {"photoshop", "/p/a.psd", Psd({PsdResource(1058, "", CameraTiff(kShotText, "250", true))}), true, kShot},
         {"tiff", "/p/a.tiff", CameraTiff(kShotText, "250"), true, kShot},
-        {"JPEG extension not read", "/p/PHOTO.JPEG", photo, false, kOld},
+        {"JPEG extension", "/p/PHOTO.JPEG", photo, true, kShot},
         {"text file", "/p/NOTES.TXT", photo, false, kOld},
         {"png named .JPG", "/p/SCAN.JPG", Png(CameraTiff(kShotText)), true, SYSTEMTIME{}},
         {"wav", "/p/SOUND.WAV", Wav(), true, SYSTEMTIME{}},
@@ -199,7 +200,7 @@ TEST(TChangeToExifDate, InTheChangeList) {
     ImageFiles images{mem.memFiles};
     Platform p = mem.with(images);
     images.files["/p/PHOTO.JPG"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
-    images.files["/p/PHOTO.JPEG"] = images.files["/p/PHOTO.JPG"];
+    images.files["/p/PHOTO.PNG"] = images.files["/p/PHOTO.JPG"];
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
     run.changeList.push_back(std::make_unique<AddOneHour>());
@@ -212,7 +213,7 @@ TEST(TChangeToExifDate, InTheChangeList) {
     // Other date parts still apply to an image the EXIF part does not read.
     st = kOld;
     const int opensBefore = images.opens;
-    EXPECT_TRUE(RunList(run, "/p/PHOTO.JPEG", st));
+    EXPECT_TRUE(RunList(run, "/p/PHOTO.PNG", st));
     EXPECT_EQ(st, (SYSTEMTIME{2020, 3, 2, 10, 9, 0, 0, 0}));
     EXPECT_EQ(images.opens, opensBefore);
 
@@ -269,6 +270,57 @@ TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
     ASSERT_TRUE(FileTimeToSystemTime(ft, st));
     EXPECT_TRUE(changed);
     EXPECT_EQ(st, (SYSTEMTIME{2015, 6, 1, 1, 11, 0, 0, 0}));
+}
+
+// Every file is opened and told by its contents: any image or video gets its date, UTC dates in
+// local time; other files and folders keep theirs without a word.
+TEST(TChangeToTakenDate, DatesPhotosAndVideosAndPassesOverOtherFiles) {
+    MemPlatform mem;
+    mem.memClock.offsetMinutes = 60;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
+    const Dates offset{.original = kShotText, .originalSub = "250", .offsetOriginal = "+02:00"};
+    images.files["/p/a.jpeg"] = Jpeg({ExifApp1(CameraTiff(kShotText, "250"))});
+    images.files["/p/IMG_1.HEIC"] = HeifFile(ShotTiff(offset).build());
+    images.files["/p/clip.mov"] = MovieFile(3516006645);  // 2015-06-01 12:30:45 UTC
+    images.files["/p/notes.txt"] = Text("not a photo");
+    images.files["/p/photo.txt"] = images.files["/p/a.jpeg"];
+    images.files["/p/nodate.png"] = PngFile(ShotTiff(Dates{}).build());
+    RunContext run(p);
+    run.changeList.push_back(std::make_unique<TChangeToTakenDate>(run));
+    struct Case {
+        const char* path;
+        bool changes;
+        SYSTEMTIME result;
+    };
+    for (const Case& k : {Case{"/p/a.jpeg", true, kShot}, Case{"/p/photo.txt", true, kShot},
+                          Case{"/p/IMG_1.HEIC", true, SYSTEMTIME{2015, 6, 1, 1, 11, 30, 45, 250}},
+                          Case{"/p/clip.mov", true, SYSTEMTIME{2015, 6, 1, 1, 13, 30, 45, 0}},
+                          Case{"/p/notes.txt", false, kOld}, Case{"/p/nodate.png", true, SYSTEMTIME{}}}) {
+        SYSTEMTIME st = kOld;
+        EXPECT_EQ(RunList(run, k.path, st), k.changes) << k.path;
+        EXPECT_EQ(st, k.result) << k.path;
+    }
+    EXPECT_EQ(images.opens, 6);
+    EXPECT_EQ(mem.memConsole.consoleText, "");
+
+    // With dates in UTC, a UTC date is taken as it is.
+    run.settings.utcDates = true;
+    SYSTEMTIME st = kOld;
+    RunList(run, "/p/clip.mov", st);
+    EXPECT_EQ(st, (SYSTEMTIME{2015, 6, 1, 1, 12, 30, 45, 0}));
+
+    // A folder is not opened; a file that cannot be is reported.
+    EntryRecord folder;
+    folder.attributes = kAttrDirectory;
+    run.currentEntry = &folder;
+    st = kOld;
+    EXPECT_FALSE(RunList(run, "/p/folder.jpg", st));
+    run.currentEntry = nullptr;
+    images.openErrors["/p/locked.cr3"] = 32;
+    EXPECT_FALSE(RunList(run, "/p/locked.cr3", st));
+    EXPECT_EQ(st, kOld);
+    EXPECT_EQ(mem.memConsole.consoleText, "Error with LoadFromGraphic - system error 32\n\n");
 }
 
 // The real file system: a file on disk is opened, read and closed.

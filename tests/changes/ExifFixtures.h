@@ -41,22 +41,31 @@ public:
     TiffBuilder& ifd0(Tag t) { ifd0_.push_back(std::move(t)); return *this; }
     TiffBuilder& exif(Tag t) { exif_.push_back(std::move(t)); withExif_ = true; return *this; }
     TiffBuilder& exifPointer() { withExif_ = true; return *this; }
+    // Raw files: another number after the byte order (ORF 0x4F52, RW2 0x0055), bytes between
+    // the header and IFD0 (CR2), and a SubIFD (0x014A) that may hold the Exif pointer.
+    TiffBuilder& magic(uint16_t m) { magic_ = m; return *this; }
+    TiffBuilder& afterHeader(Bytes b) { afterHeader_ = std::move(b); return *this; }
+    TiffBuilder& sub(Tag t) { sub_.push_back(std::move(t)); withSub_ = true; return *this; }
+    TiffBuilder& exifInSub() { exifInSub_ = withSub_ = withExif_ = true; return *this; }
 
     Bytes build() const {
-        std::vector<Tag> first = ifd0_;
-        const uint32_t ifd0At = 8;
-        const uint32_t exifAt = ifd0At + DirSize(first.size() + (withExif_ ? 1 : 0));
-        if (withExif_) {
-            Tag ptr{0x8769, 4, 1, {}};
-            ptr.data = U32(exifAt);
-            first.push_back(ptr);
-        }
-        std::sort(first.begin(), first.end(), [](const Tag& a, const Tag& b) { return a.tag < b.tag; });
+        std::vector<Tag> first = ifd0_, second = sub_;
+        const uint32_t ifd0At = 8 + static_cast<uint32_t>(afterHeader_.size());
+        const size_t ifd0Entries = first.size() + (withSub_ ? 1 : 0) + (withExif_ && !exifInSub_ ? 1 : 0);
+        const uint32_t subAt = ifd0At + DirSize(ifd0Entries);
+        const uint32_t exifAt = subAt + (withSub_ ? DirSize(second.size() + (exifInSub_ ? 1 : 0)) : 0);
+        if (withExif_) (exifInSub_ ? second : first).push_back(Tag{0x8769, 4, 1, U32(exifAt)});
+        if (withSub_) first.push_back(Tag{0x014A, 4, 1, U32(subAt)});
+        for (auto* dir : {&first, &second})
+            std::sort(dir->begin(), dir->end(), [](const Tag& a, const Tag& b) { return a.tag < b.tag; });
         uint32_t dataAt = exifAt + (withExif_ ? DirSize(exif_.size()) : 0);
-        Bytes out = big_ ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
+        Bytes out = big_ ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+        Append(out, U16(magic_));
         Append(out, U32(ifd0At));
+        Append(out, afterHeader_);
         Bytes data;
         WriteDir(out, first, dataAt, data);
+        if (withSub_) WriteDir(out, second, dataAt, data);
         if (withExif_) WriteDir(out, exif_, dataAt, data);
         out.insert(out.end(), data.begin(), data.end());
         return out;
@@ -98,8 +107,10 @@ private:
     }
 
     bool big_;
-    bool withExif_ = false;
-    std::vector<Tag> ifd0_, exif_;
+    bool withExif_ = false, withSub_ = false, exifInSub_ = false;
+    uint16_t magic_ = 42;
+    Bytes afterHeader_;
+    std::vector<Tag> ifd0_, exif_, sub_;
 };
 
 // The usual camera metadata: DateTime in IFD0 and optionally SubSecTime in the Exif directory.

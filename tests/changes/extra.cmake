@@ -7,3 +7,15 @@ if(WIN32)
     set_tests_properties(changes_zone_${zone_name} PROPERTIES ENVIRONMENT "TZ=${zone}")
   endforeach()
 endif()
+
+# The photo and video fixtures built in test code, read back by a reference reader (exiftool).
+if(NOT WIN32)
+  add_test(NAME changes_fixtures_exiftool
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changes/fixtures_exiftool.sh $<TARGET_FILE:changes_tests>)
+endif()
+
+# The date taken against the reference reader, on real files it wrote dates into.
+if(NOT WIN32)
+  add_test(NAME changes_taken_agreement
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changes/taken_agreement.sh $<TARGET_FILE:changes_tests> $<TARGET_FILE:stampra>)
+endif()

@@ -21,6 +21,7 @@ std::string Describe(const TChange& c) {
     if (auto* other = dynamic_cast<const TChangeToOtherDateField*>(&c)) return "Other " + std::to_string(other->which);
     if (dynamic_cast<const TChangeToRefFile*>(&c)) return "Ref";
     if (dynamic_cast<const TChangeToExifDate*>(&c)) return "Exif";
+    if (dynamic_cast<const TChangeToTakenDate*>(&c)) return "Taken";
     return "?";
 }
 
@@ -121,6 +122,8 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
         {"M-D-Y", "t=14:$", {"Hour=14", "Minute=30", "Second=0"}},
         {"M-D-Y", "exif", {"Exif"}},
         {"M-D-Y", "EXIFDATE", {"Exif"}},
+        {"M-D-Y", "taken", {"Taken"}},
+        {"M-D-Y", "ExifTaken", {"Taken"}},
         {"M-D-Y", "current_modify", {"Other 1"}},
         {"M-D-Y", "Current_Modified", {"Other 1"}},
         {"M-D-Y", "current_access", {"Other 2"}},
