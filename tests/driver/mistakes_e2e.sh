@@ -51,6 +51,19 @@ case="a loop over a listing"; fresh
 [ -s loop ] && fail "$case: $(cat loop)"
 dates_as "$case" "a.txt=2020-06-14T12:00:00 b.txt=2020-06-14T12:00:00" 0
 
+# -C shows the dates on the console before it asks, so the question can be answered with
+# standard output redirected.
+if command -v script >/dev/null 2>&1; then
+    case="confirmation shows the dates"; fresh
+    (sleep 1; printf y; sleep 1) |
+        script -qec "cd t && '$S' -C -DATEFORMAT=D/M/Y hour=1 a.txt >../out" /dev/null | tr -d '\r' >con
+    printf '%s\n' "  modified    15/06/2020 12:00:00.000 -> 15/06/2020 01:00:00.000" \
+        "Change? Y/N/A for all/Esc: Yes" >want
+    grep -xF -f want con >got
+    cmp -s want got || { fail "$case: console text"; cat con; }
+    dates_as "$case" "a.txt=2020-06-15T01:00:00" 0
+fi
+
 # Permissions: an ordinary user on files of others; the console says who may change them.
 if [ "$(id -u)" -eq 0 ] && id stampra-test >/dev/null 2>&1 && id nobody >/dev/null 2>&1; then
     case="files of other users"
