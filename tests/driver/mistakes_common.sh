@@ -58,6 +58,7 @@ read-only file without -READONLY||hour=1 ro.txt||0|./ro.txt-Skipped - read-only 
 read-only file, quiet||-QUIET hour=1 ro.txt||0|Quiet mode\n./ro.txt-Skipped - read-only - use option '-readonly' to change||
 read-only file with -READONLY||-READONLY hour=1 ro.txt||0|Change read only files\nEntries: 1 changed, 0 passed over, 0 failed\nDone|Setting Hour=1\n./ro.txt|ro.txt=2020-06-15T01:00:00
 a wildcard that matches nothing||hour=1 '*.jgp'||0|No entry matches *.jgp\nEntries: 0 changed, 0 passed over, 0 failed\nDone|Setting Hour=1|
+a wildcard that matches nothing, quiet||-QUIET hour=1 '*.jgp'||0|Quiet mode||
 a name that matches nothing||hour=1 missing.txt||1|No entry matches missing.txt\nEntries: 0 changed, 0 passed over, 1 failed\nDone|Setting Hour=1|
 a name that matches nothing, quiet||-QUIET hour=1 missing.txt||1|Quiet mode\nNo entry matches missing.txt||
 the same date already||hour=12 a.txt||0|Entries: 0 changed, 1 passed over (1 same date), 0 failed\nDone|Setting Hour=12\n./a.txt|
