@@ -48,7 +48,7 @@ void TLog::writeEntry(TLevels level, const std::string& date, const std::string&
         std::string entry = Format("%s,%s,%s", date, LevelToStr(level), m);
         if (e) entry += std::string(" ") + e->what() + "\r\n" + ExceptionStackText(*e, std::string());
         if (!platform_.facts().fileExists(filename)) clear();
-        if (loggingStopped || platform_.facts().appendToFile(filename, entry + "\r\n") != AppendResult::Ok) loggingStopped = true;
+        if (loggingStopped || !platform_.facts().appendToFile(filename, entry + "\r\n")) loggingStopped = true;
     } catch (...) {
         loggingStopped = true;
     }

@@ -11,19 +11,18 @@ namespace stampra {
 namespace {
 
 // Appends with the retries that meet other writers of the same file: five attempts, 20 ms apart.
-AppendResult AppendWithRetries(SystemFacts& facts, const std::string& file, std::string_view bytes) {
+AppendStatus AppendWithRetries(SystemFacts& facts, const std::string& file, std::string_view bytes) {
     for (int attempt = 1;; ++attempt) {
-        AppendResult r = facts.appendToFile(file, bytes);
-        if (r != AppendResult::OpenExistingFailed || attempt == 5) return r;
+        AppendStatus r = facts.appendToFile(file, bytes);
+        if (r.step() != AppendResult::OpenExistingFailed || attempt == 5) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 // Names the step that failed, with that step's own error.
-std::runtime_error FileError(Platform& p, const std::string& file, AppendResult failed) {
-    uint32_t code = p.facts().lastError();
-    const char* what = failed == AppendResult::WriteFailed ? "Cannot write to file" : "Cannot open file";
-    return std::runtime_error(Format("%s \"%s\". %s", what, file, Trim(p.env().systemErrorText(code))));
+std::runtime_error FileError(Platform& p, const std::string& file, const AppendStatus& failed) {
+    const char* what = failed.step() == AppendResult::WriteFailed ? "Cannot write to file" : "Cannot open file";
+    return std::runtime_error(Format("%s \"%s\". %s", what, file, Trim(p.env().systemErrorText(failed.error()))));
 }
 
 }  // namespace
@@ -67,8 +66,8 @@ TLogger::TLogger(Loggers& owner, const std::string& name, int32_t maxSize, bool 
     }
     if (!unsafe) {
         std::lock_guard lock(cs);
-        AppendResult created = facts.appendToFile(file, "");
-        if (created != AppendResult::Ok) {
+        const AppendStatus created = facts.appendToFile(file, "");
+        if (!created) {
             auto err = FileError(p, file, created);
             if (critical) problems.emplace_back("Error initializing log file: " + name + " (" + err.what() + ")", nullptr);
             else owner_.critical_->log("  Error initializing log file: " + name, llError, &err);
@@ -106,8 +105,8 @@ void TLogger::log(const std::string& s, TLogLevel level, const std::exception* e
         text += "ThreadID:" + std::to_string(p.facts().threadId()) + ") " + s + excText + "\r\n";
         if (e) text += "Stack trace follows:\r\n" + stack + "\r\n";
         // One append for the whole message, so that no other writer's line lands inside it.
-        AppendResult r = AppendWithRetries(p.facts(), FLogFile, text);
-        if (r != AppendResult::Ok) failure = FileError(p, FLogFile, r).what();
+        const AppendStatus r = AppendWithRetries(p.facts(), FLogFile, text);
+        if (!r) failure = FileError(p, FLogFile, r).what();
     } catch (const std::exception& ex) {
         failure = ex.what();
     } catch (...) {
@@ -130,7 +129,7 @@ void TLogger::log(const std::exception& e, TLogLevel level, uint8_t callDepth) {
 
 void TLogger::logError(const std::string& s, const std::exception* e, uint8_t callDepth) {
     Platform& p = owner_.platform();
-    uint32_t code = p.facts().lastError();
+    uint32_t code = p.facts().threadErrorCode();
     std::string text = s;
     if (code != 0) text += "\r\n" + std::to_string(code) + " - " + Trim(p.env().systemErrorText(code));
     log(text, llError, e, static_cast<uint8_t>(callDepth + 1));
@@ -148,9 +147,8 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) {
     SYSTEMTIME local[3];
     const FILETIME utc[3] = {d.creation, d.lastAccess, d.lastWrite};
     for (int i = 0; i < 3; ++i) {
-        FILETIME l = utc[i];
-        uint32_t err = 0;
-        p.clock().fileTimeToLocalFileTime(utc[i], l, err);
+        const Result<FILETIME> converted = p.clock().fileTimeToLocalFileTime(utc[i]);
+        const FILETIME l = converted.ok() ? converted.value() : utc[i];
         if (!FileTimeToSystemTime(l, local[i])) local[i] = SYSTEMTIME{};
     }
     std::string timesError = d.timesOk ? std::string() : Trim(p.env().systemErrorText(d.timesError));
@@ -224,7 +222,8 @@ std::string Loggers::timestampText() {
 
 void Loggers::writeCritical(const std::string& text) {
     std::lock_guard lock(globalLock_);
-    if (!criticalName_.empty()) identity_.platform().facts().appendToFile(criticalName_, text);
+    // The last resort of a failed log line: where even this fails there is nobody left to tell.
+    if (!criticalName_.empty()) (void)identity_.platform().facts().appendToFile(criticalName_, text);
 }
 
 std::string Loggers::CriticalLogFileName() {
@@ -267,7 +266,8 @@ void Loggers::InitLoggers() {
         registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, criticalName_, logMaxSize_, true)));
         critical_ = registry_.back().get();
         critical_->log("ProjectAppDir = " + appDir, llInfo);
-        identity_.platform().facts().makeFolders(defaultDir_);
+        // A folder that cannot be made shows in the default log's own failure, just below.
+        (void)identity_.platform().facts().makeFolders(defaultDir_);
         std::string defName = NormalizeLogName(defaultDir_ + identity_.companyName() + ".log", rules);
         try {
             registry_.push_back(std::unique_ptr<TLogger>(new TLogger(*this, defName, logMaxSize_, false)));

@@ -32,23 +32,25 @@ void RemoveOldArchives(Platform& platform, const std::string& file) {
     const std::string folder = FolderPart(file, rules.separators);
     std::string prefix = FileNamePart(ChangeExtension(file, rules.separators, ""), rules.separators) + " Archived ";
     std::vector<std::string> archives;
-    for (std::string& name : facts.fileNames(folder))
+    Result<std::vector<std::string>> names = facts.fileNames(folder);
+    for (std::string& name : names.value())
         if (IsArchiveOf(name, prefix, rules.caseSensitiveNames)) archives.push_back(std::move(name));
     if (archives.size() <= kLogArchivesKept) return;
     // The stamp orders them; it is the same length in every name.
     std::sort(archives.begin(), archives.end(), [&prefix](const std::string& a, const std::string& b) {
         return a.compare(prefix.size(), std::string::npos, b, prefix.size(), std::string::npos) < 0;
     });
-    for (size_t i = 0; i + kLogArchivesKept < archives.size(); ++i) facts.deleteFile(folder + archives[i]);
+    // An archive that cannot be removed now is removed by a later cycle.
+    for (size_t i = 0; i + kLogArchivesKept < archives.size(); ++i) (void)facts.deleteFile(folder + archives[i]);
 }
 
 }  // namespace
 
 int CycleLogFile(Platform& platform, const std::string& file, int64_t maxSize) {
     SystemFacts& facts = platform.facts();
-    const int64_t size = facts.fileSize(file);
-    if (size < 0) return -1;
-    if (size < maxSize) return 0;
+    const Result<int64_t> size = facts.fileSize(file);
+    if (!size.ok()) return -1;
+    if (size.value() < maxSize) return 0;
     const std::string& separators = platform.env().pathRules().separators;
     const std::string archive =
         ChangeExtension(file, separators, " Archived " + FormatArchiveStamp(platform.clock().localNow()) + ".log");
@@ -78,8 +80,8 @@ void StartupLog::SimpleLog(const std::string& text, bool forward) {
             std::string line = CycleNotice(CycleLogFile(platform_, file, maxSize_)) + text + "\r\n";
             // Only an existing file held by another writer is worth waiting for.
             for (int failed = 0; failed < 5; ++failed) {
-                AppendResult r = facts_.appendToFile(file, line);
-                if (r != AppendResult::OpenExistingFailed || failed == 4) break;
+                const AppendStatus r = facts_.appendToFile(file, line);
+                if (r.step() != AppendResult::OpenExistingFailed || failed == 4) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50 * (failed + 1)));
             }
         }

@@ -12,10 +12,15 @@ struct PathParts {
     std::string name;
 };
 
-inline PathParts SplitPath(std::string_view path, std::string_view separators) {
+// Where the name of a path begins: just after its last separator, 0 when it has none.
+inline size_t NameStart(std::string_view path, std::string_view separators) {
     const size_t cut = path.find_last_of(separators);
-    if (cut == std::string_view::npos) return {std::string(), std::string(path)};
-    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+    return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+inline PathParts SplitPath(std::string_view path, std::string_view separators) {
+    const size_t at = NameStart(path, separators);
+    return {std::string(path.substr(0, at)), std::string(path.substr(at))};
 }
 
 inline std::string FolderPart(std::string_view path, std::string_view separators) {

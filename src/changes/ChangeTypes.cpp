@@ -43,10 +43,9 @@ bool FileTimeToLocalTime(RunContext& run, FILETIME time, SYSTEMTIME& local) {
     if (!FileTimeToSystemTime(time, utc)) return false;
     // With -UTC the whole run's dates are UTC: a copied date stays in step with them.
     if (run.settings.utcDates) return local = utc, true;
-    uint32_t error = 0;
-    SYSTEMTIME result;
-    if (!run.platform.clock().utcToLocal(utc, result, error)) return false;
-    local = result;
+    const Result<SYSTEMTIME> converted = run.platform.clock().utcToLocal(utc);
+    if (!converted.ok()) return false;
+    local = converted.value();
     return true;
 }
 
@@ -54,21 +53,25 @@ TChangeToRefFile::TChangeToRefFile(RunContext& run, const std::string& filename,
                                    bool quiet) {
     // A name without a folder searches the current folder.
     const auto [folder, pattern] = SplitPath(filename, run.platform.env().pathRules().separators);
-    auto search = run.platform.files().enumerate(folder, pattern, EnumNeeds::Times);
+    auto started = run.platform.files().enumerate(folder, pattern, EnumNeeds::Times);
     EntryRecord found;
-    if (!search || !search->next(found)) throw StampraError("Couldn't open reference file " + filename);
+    const auto next = [&](EntryRecord& entry) {
+        const Result<bool> got = started.value()->next(entry);
+        return got.ok() && got.value();
+    };
+    if (!started.ok() || !next(found)) throw StampraError("Couldn't open reference file " + filename);
     // Names match without regard to case; where case tells files apart, a plain name means the
     // file spelled exactly so, even when a variant (Ref.txt beside ref.txt) comes first.
     if (run.platform.env().pathRules().caseSensitiveNames && found.name != pattern &&
         pattern.find_first_of("*?") == std::string::npos) {
         EntryRecord other;
-        while (search->next(other))
+        while (next(other))
             if (other.name == pattern) {
                 found = std::move(other);
                 break;
             }
     }
-    search.reset();
+    started.value().reset();
 
     if (!quiet) {
         const char* kind = which == 1 ? "creation" : which == 2 ? "last access" : "modified";

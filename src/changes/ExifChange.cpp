@@ -14,7 +14,10 @@ public:
     explicit FileBytes(ReadableFile& file) : file_(file), size_(file.size()) {}
     uint64_t size() const override { return size_; }
     bool readAt(uint64_t off, void* buf, size_t n, size_t& got) override {
-        return file_.readAt(off, buf, n, got, error);
+        const Result<size_t> read = file_.readAt(off, buf, n);
+        got = read.value();
+        error = read.error();
+        return read.ok();
     }
     uint32_t error = 0;
 
@@ -40,14 +43,13 @@ void TChangeToExifDate::change(SYSTEMTIME& st, bool& hasChanged) {
     if (!extensionSupported) return;
     // A folder named like an image is still a folder: it has no metadata to read.
     if (run_.currentEntry != nullptr && run_.currentEntry->isDirectory()) return;
-    uint32_t error = 0;
-    std::unique_ptr<ReadableFile> file = run_.platform.files().openRead(filename, error);
-    if (!file) {
-        run_.reportError("LoadFromGraphic", error);
+    Result<std::unique_ptr<ReadableFile>> file = run_.platform.files().openRead(filename);
+    if (!file.ok()) {
+        run_.reportError("LoadFromGraphic", file.error());
         flow_ = FieldFlow::Leave;
         return;
     }
-    FileBytes bytes(*file);
+    FileBytes bytes(*file.value());
     const ExifResult exif = ReadExifDate(bytes);
     if (exif.readFailed) {
         run_.reportError("LoadFromGraphic", bytes.error);

@@ -9,7 +9,6 @@ namespace stampra {
 // next field, and the run ends with exit code 1.
 void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed) {
     Clock& clock = run.platform.clock();
-    uint32_t error = 0;
 
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(fileTime, utc)) {
@@ -21,9 +20,10 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
     SYSTEMTIME local{};
     if (run.settings.utcDates) {
         local = utc;
-    } else if (!clock.utcToLocal(utc, local, error)) {
-        local = SYSTEMTIME{};
-        run.reportError("SystemTimeToTzSpecificLocalTime", error);
+    } else if (const Result<SYSTEMTIME> converted = clock.utcToLocal(utc); converted.ok()) {
+        local = converted.value();
+    } else {
+        run.reportError("SystemTimeToTzSpecificLocalTime", converted.error());
     }
 
     bool hasChanged = false;
@@ -38,8 +38,10 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
 
     if (run.settings.utcDates) {
         utc = local;
-    } else if (!clock.localToUtc(local, utc, error)) {
-        run.reportError("TzSpecificLocalTimeToSystemTime", error);
+    } else if (const Result<SYSTEMTIME> converted = clock.localToUtc(local); converted.ok()) {
+        utc = converted.value();
+    } else {
+        run.reportError("TzSpecificLocalTimeToSystemTime", converted.error());
         return;
     }
     FILETIME result;

@@ -54,10 +54,8 @@ std::string ManualPath(RunContext& run) {
     const std::string installed = folder + ".." + env.pathRules().separator + "share" +
                                   env.pathRules().separator + "doc" + env.pathRules().separator + "stampra" +
                                   env.pathRules().separator + "readme.txt";
-    EntryRecord entry;
-    uint32_t error = 0;
     auto& files = run.platform.files();
-    if (!files.lookUp(beside, entry, error) && files.lookUp(installed, entry, error)) return installed;
+    if (!files.lookUp(beside).ok() && files.lookUp(installed).ok()) return installed;
     return beside;
 }
 
@@ -219,8 +217,8 @@ void NameFileSpec(RunContext& run, const std::string& spec, ArgSource source) {
 
 void OpenDocument(RunContext& run, const std::string& document) {
     auto& env = run.platform.env();
-    if (env.openDocument(document) != 0) {
-        if (env.openDocumentFallback(document) != 0) {
+    if (!env.openDocument(document)) {
+        if (!env.openDocumentFallback(document)) {
             if (env.copyToClipboard(document))
                 throw StampraError("Shell command failed. It has been copied to the clipboard.\n" + document);
             throw StampraError("Shell command failed.\n" + document);

@@ -111,18 +111,18 @@ void ChangeEntryDates(RunContext& run, const std::string& entryPath, EntryRecord
 
     // Setting times needs the right to write attributes (Windows) or ownership (POSIX), not
     // write access to the data: the read-only bit is not lifted here, so no interruption loses it.
-    uint32_t error = 0;
     const OpenVariant variant = VariantFor(entry.attributes);
-    if (files.setTimes(entryPath, variant, setCreation ? &entry.creationTime : nullptr, &entry.lastAccessTime,
-                       &entry.lastWriteTime, error))
-        return;
-    if (error != kErrorTimeNotKept) {
-        run.reportError("SetFileTime", error);
+    const Status written = files.setTimes(entryPath, variant, setCreation ? &entry.creationTime : nullptr,
+                                          &entry.lastAccessTime, &entry.lastWriteTime);
+    if (written) return;
+    if (written.error() != kErrorTimeNotKept) {
+        run.reportError("SetFileTime", written.error());
         return;
     }
-    // The dates it had are ones this file system holds: put them back.
-    files.setTimes(entryPath, variant, setCreation ? &enumeratedCreation : nullptr, &enumeratedAccess,
-                   &enumeratedWrite, error);
+    // The dates it had are ones this file system holds: put them back. The message below says
+    // the entry is left unchanged; a failure of this write leaves it as the first one did.
+    (void)files.setTimes(entryPath, variant, setCreation ? &enumeratedCreation : nullptr, &enumeratedAccess,
+                         &enumeratedWrite);
     SayEntryError(run, entryPath, (std::string(kNotKept) + " - left unchanged").c_str());
 }
 
@@ -141,11 +141,11 @@ void ApplyFolderDates(RunContext& run, const std::string& folderPath, uint32_t /
     FileSystem& files = run.platform.files();
     // The folder modes only imply a creation date: where it cannot be set, leave it quietly.
     if (!files.canSetCreationTime()) creation = FILETIME{};
-    uint32_t error = 0;
-    if (!files.setTimes(folderPath, reparsePoint ? OpenVariant::ReparseFolder : OpenVariant::Folder, Given(creation),
-                        nullptr, Given(modified), error)) {
-        if (error == kErrorTimeNotKept) SayEntryError(run, folderPath, kNotKept);
-        else run.reportError("SetFileTime", error);
+    const Status written = files.setTimes(folderPath, reparsePoint ? OpenVariant::ReparseFolder : OpenVariant::Folder,
+                                          Given(creation), nullptr, Given(modified));
+    if (!written) {
+        if (written.error() == kErrorTimeNotKept) SayEntryError(run, folderPath, kNotKept);
+        else run.reportError("SetFileTime", written.error());
     }
 }
 

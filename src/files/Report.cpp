@@ -130,21 +130,23 @@ std::string DateReport::quoted(const std::string& text) const {
 }
 
 std::string DateReport::date(FILETIME time) {
-    SYSTEMTIME utc, local;
+    SYSTEMTIME utc;
     if (!FileTimeToSystemTime(time, utc)) {
         run_.reportError("FileTimeToSystemTime", run_.platform.env().invalidParameterCode());
         return {};
     }
-    uint32_t error = 0;
     // The zone rule in force at that date: the restoring run converts back with the same rule.
-    if (!run_.platform.clock().utcToLocal(utc, local, error)) {
-        run_.reportError("SystemTimeToTzSpecificLocalTime", error);
+    const Result<SYSTEMTIME> converted = run_.platform.clock().utcToLocal(utc);
+    if (!converted.ok()) {
+        run_.reportError("SystemTimeToTzSpecificLocalTime", converted.error());
         return {};
     }
+    const SYSTEMTIME& local = converted.value();
     // A local time that reads back as another instant (the repeated hour when daylight saving
     // ends) is written in UTC instead, so that the line names the very instant.
-    SYSTEMTIME back;
-    const bool exact = run_.platform.clock().localToUtc(local, back, error) && back.wYear == utc.wYear &&
+    const Result<SYSTEMTIME> backResult = run_.platform.clock().localToUtc(local);
+    const SYSTEMTIME& back = backResult.value();
+    const bool exact = backResult.ok() && back.wYear == utc.wYear &&
                        back.wMonth == utc.wMonth && back.wDay == utc.wDay && back.wHour == utc.wHour &&
                        back.wMinute == utc.wMinute && back.wSecond == utc.wSecond;
     const SYSTEMTIME& t = exact ? local : utc;

@@ -68,7 +68,9 @@ public:
         level.folderLength = folder.size();
         path_ = folder;
         // A restoring line is a run of its own: nothing earlier can have taken its entry.
-        if (!s_.restoring && files_.folderId(path_, level.id)) {
+        if (const Result<FolderId> id = s_.restoring ? Result<FolderId>(Fail(kErrorUnknown)) : files_.folderId(path_);
+            id.ok()) {
+            level.id = id.value();
             level.hasId = true;
             if (Earlier(level.id)) return false;
             if (const auto it = walked_->folders.find(level.id); it != walked_->folders.end())
@@ -77,11 +79,12 @@ public:
             walked_->folders[level.id].push_back({maskIndex_, FILETIME{}, FILETIME{}});
         }
         path_ += mask_;
-        uint32_t error = 0;
-        if (!files_.lookUp(path_, entry_, error)) {
-            if (s_.restoring) NotRestored(run_.platform.env().systemErrorText(error));
+        Result<EntryRecord> found = files_.lookUp(path_);
+        if (!found.ok()) {
+            if (s_.restoring) NotRestored(run_.platform.env().systemErrorText(found.error()));
             return true;
         }
+        entry_ = std::move(found.value());
         Step(level);
         return true;
     }
@@ -93,9 +96,9 @@ public:
 
     bool Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
         path_ = folder;
-        FolderId topId;
-        uint32_t error = 0;
-        const bool hasTopId = files_.enterFolder(path_, FolderStep::Top, topId, error);
+        const Result<FolderId> entered = files_.enterFolder(path_, FolderStep::Top);
+        const bool hasTopId = entered.ok();
+        const FolderId topId = entered.value();
         // Walked before with this mask, its subtree too: every entry here has had its change.
         if (hasTopId && Earlier(topId)) return false;
         if (hasTopId && s_.recurse) CollectAncestors(topId);
@@ -150,30 +153,34 @@ private:
     // far up (a link to "/" would walk the system).
     void CollectAncestors(const FolderId& top) {
         std::string up = path_;
-        FolderId previous = top, id;
+        FolderId previous = top;
         for (int i = 0; i < 512; ++i) {
             up += "..";
             up += separator_;
-            if (!files_.folderId(up, id) || id == previous) break;
-            ancestors_.push_back(id);
-            previous = id;
+            const Result<FolderId> id = files_.folderId(up);
+            if (!id.ok() || id.value() == previous) break;
+            ancestors_.push_back(id.value());
+            previous = id.value();
         }
     }
 
     void EnterSub(const SubFolder& sub) {
         const bool link = (sub.attributes & kAttrReparsePoint) != 0;
-        FolderId id;
-        uint32_t error = 0;
-        if (!files_.enterFolder(path_, link ? FolderStep::SubLink : FolderStep::Sub, id, error)) {
+        const Result<FolderId> entered = files_.enterFolder(path_, link ? FolderStep::SubLink : FolderStep::Sub);
+        if (!entered.ok()) {
             // Listed as a folder, a link now: whatever it leads to is not this tree.
-            if (error == kErrorFolderReplaced) {
+            if (entered.error() == kErrorFolderReplaced) {
                 path_.pop_back();
                 run_.consoleWriteLine("Error with " + path_ + " - replaced during the walk, not entered");
                 run_.failureReported = true;
+            } else if (entered.error() != kErrorFolderGone) {
+                // There but not readable: its entries would be left undone unsaid.
+                run_.reportError("FindFirstFile", entered.error(), path_);
             }
             FinishSub(FILETIME{}, FILETIME{});
             return;
         }
+        const FolderId id = entered.value();
         if (OnPath(id)) {
             FinishSub(FILETIME{}, FILETIME{});
         } else if (const WalkedFolders::Walk* w = Earlier(id)) {
@@ -199,14 +206,19 @@ private:
         }
         // A folder without sub-folders is read for its own entries right after this pass: the
         // file system may keep this listing for that pass rather than read the folder twice.
-        if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnlyThenTimes)) {
-            while (e->next(entry_)) {
+        if (auto e = files_.enumerate(path_, "*.*", EnumNeeds::KindOnlyThenTimes); e.ok()) {
+            Result<bool> more = false;
+            while ((more = e->get()->next(entry_)).ok() && more.value()) {
                 if (!entry_.isDirectory() || IsDotEntry(entry_.name) || InList(s_.ignoreDirs, entry_.name)) continue;
                 level.subFolders.push_back({std::move(entry_.name), entry_.attributes, entry_.creationTime,
                                             entry_.lastAccessTime, entry_.lastWriteTime});
             }
-            level.listError = e->error();
+            level.listError = more.error();
             if (level.listError) run_.reportError("FindNextFile", level.listError, path_);
+        } else {
+            // A folder that is there but cannot be read: its entries would be left undone unsaid.
+            level.listError = e.error();
+            run_.reportError("FindFirstFile", level.listError, path_);
         }
         levels_.push_back(std::move(level));
     }
@@ -236,11 +248,15 @@ private:
     // Pass 2: the entries that match the mask.
     void OwnEntries(Level& level) {
         auto e = files_.enumerate(path_, mask_, EnumNeeds::Times);
-        if (!e) return;
-        while (e->next(entry_)) Step(level);
+        if (!e.ok()) {
+            if (e.error() != level.listError) run_.reportError("FindFirstFile", e.error(), path_);
+            return;
+        }
+        Result<bool> more = false;
+        while ((more = e->get()->next(entry_)).ok() && more.value()) Step(level);
         path_.resize(level.folderLength);
         // A folder that stops listing midway would leave entries undone without a word.
-        if (const uint32_t error = e->error(); error && error != level.listError)
+        if (const uint32_t error = more.error(); error && error != level.listError)
             run_.reportError("FindNextFile", error, path_);
     }
 

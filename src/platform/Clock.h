@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Result.h"
 #include "base/Types.h"
 
 namespace stampra {
@@ -15,11 +16,11 @@ public:
     virtual SYSTEMTIME localNow() = 0;
     virtual FILETIME utcNow() = 0;
 
-    // UTC to local and back with the zone rule in force at that date. false with an error code.
-    virtual bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) = 0;
-    virtual bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) = 0;
+    // UTC to local and back with the zone rule in force at that date.
+    virtual Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& utc) = 0;
+    virtual Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& local) = 0;
     // File time to local file time with the offset in force now.
-    virtual bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) = 0;
+    virtual Result<FILETIME> fileTimeToLocalFileTime(FILETIME utc) = 0;
 
     // The user's short date format as the system spells it ("dd/MM/yyyy"), and the date and
     // time separators. Empty when it cannot be had.

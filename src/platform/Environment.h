@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+
 namespace stampra {
 
 // How this platform spells paths and what conventions its users expect.
@@ -47,11 +49,11 @@ public:
     virtual ProgramVersion programVersion() = 0;
     virtual const PathRules& pathRules() = 0;
 
-    // Opens a document or web address with the desktop. 0 on success, else an error code.
-    virtual uint32_t openDocument(const std::string& document) = 0;
-    // Second attempt on failure (notepad on Windows); 0 on success.
-    virtual uint32_t openDocumentFallback(const std::string& document) = 0;
-    virtual bool copyToClipboard(const std::string& text) = 0;
+    // Opens a document or web address with the desktop.
+    virtual Status openDocument(const std::string& document) = 0;
+    // Second attempt on failure (notepad on Windows).
+    virtual Status openDocumentFallback(const std::string& document) = 0;
+    virtual Status copyToClipboard(const std::string& text) = 0;
 
     // The system's message text for an error code, untrimmed.
     virtual std::string systemErrorText(uint32_t code) = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Result.h"
 #include "base/Types.h"
 
 namespace stampra {
@@ -23,6 +24,9 @@ enum class FolderStep {
 inline constexpr uint32_t kErrorTimeNotKept = 0x20000001;
 // enterFolder with FolderStep::Sub: the folder listed there is a link or no folder any more.
 inline constexpr uint32_t kErrorFolderReplaced = 0x20000002;
+// enterFolder with FolderStep::Sub or SubLink: the folder listed there is gone (removed or
+// renamed since): nothing to walk, and nothing to report.
+inline constexpr uint32_t kErrorFolderGone = 0x20000003;
 
 // What an enumeration must fill in. Kind only: name and attribute word (directory, hidden,
 // read-only, reparse point) are enough, and a folder's times where they come at no cost (zero
@@ -34,18 +38,23 @@ enum class EnumNeeds { KindOnly, KindOnlyThenTimes, Times };
 class DirEnumeration {
 public:
     virtual ~DirEnumeration() = default;
-    // The next matching entry; false at the end or on an error (which then ends the pass).
-    virtual bool next(EntryRecord& entry) = 0;
-    // After next() gave false: the error code that ended the enumeration early, 0 at its end.
-    virtual uint32_t error() const { return 0; }
+    // The next matching entry: true with the entry filled in, false at the end, or the error
+    // that ended the pass early.
+    virtual Result<bool> next(EntryRecord& entry) = 0;
+};
+
+// What enumerate gives where there is nothing to list.
+class NoEntries final : public DirEnumeration {
+public:
+    Result<bool> next(EntryRecord&) override { return false; }
 };
 
 class ReadableFile {
 public:
     virtual ~ReadableFile() = default;
     virtual uint64_t size() const = 0;
-    // Reads up to n bytes at offset; got is what was read. false with error on failure.
-    virtual bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) = 0;
+    // Reads up to n bytes at offset: how many were read (0 at the end of the file).
+    virtual Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) = 0;
 };
 
 class FileSystem {
@@ -53,45 +62,43 @@ public:
     virtual ~FileSystem() = default;
 
     // Enumerates folder + pattern. folder is empty or ends in a separator; pattern holds DOS
-    // wildcards, letter case ignored. Null when the enumeration cannot start (nothing matches,
-    // folder missing, access denied).
-    virtual std::unique_ptr<DirEnumeration> enumerate(const std::string& folder,
-                                                      const std::string& pattern,
-                                                      EnumNeeds needs) = 0;
+    // wildcards, letter case ignored. Where there is nothing to list (nothing matches, no such
+    // folder) it gives an enumeration without entries; it fails when a folder that is there
+    // cannot be read (access denied, a device error), which the walk reports.
+    virtual Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                              EnumNeeds needs) = 0;
 
     // Opens path with the variant and sets its times in one call; a null pointer or a zero
-    // value leaves that time unchanged. false with the error code of the open or the set, or
+    // value leaves that time unchanged. Fails with the error code of the open or the set, or
     // with kErrorTimeNotKept when a time outside 1970..2037 did not stay as written.
-    virtual bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
-                          const FILETIME* lastAccess, const FILETIME* lastWrite,
-                          uint32_t& error) = 0;
+    virtual Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
+                            const FILETIME* lastAccess, const FILETIME* lastWrite) = 0;
     // Whether setTimes can change a creation time on this system.
     virtual bool canSetCreationTime() = 0;
 
     // Writes the attribute word of an entry (only the read-only bit matters on POSIX).
-    virtual bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) = 0;
+    virtual Status setAttributes(const std::string& path, uint32_t attributes) = 0;
 
     // The entry at path itself (a link is not followed), with its times; its name is the last
-    // part of path as given. false with the error code when it cannot be read (missing
-    // included). Unlike enumerate, no wildcard and no other letter case stands in for the name.
-    virtual bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) = 0;
+    // part of path as given. Fails when it cannot be read (missing included). Unlike
+    // enumerate, no wildcard and no other letter case stands in for the name.
+    virtual Result<EntryRecord> lookUp(const std::string& path) = 0;
 
-    // Identity of a folder, following links. false when it cannot be had.
-    virtual bool folderId(const std::string& path, FolderId& id) = 0;
+    // Identity of a folder, following links.
+    virtual Result<FolderId> folderId(const std::string& path) = 0;
 
     // Opens a folder for the walk and gives the identity of the folder opened. Where the
     // platform can, the calls that follow for paths in that folder go through the open folder
     // and not the path again, so a folder swapped for a link meanwhile cannot lead elsewhere.
-    // false with the error code when it cannot be opened (kErrorFolderReplaced for a Sub that
-    // is a link or no folder any more).
-    virtual bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) {
+    // Fails when it cannot be opened (kErrorFolderReplaced for a Sub that is a link or no
+    // folder any more, kErrorFolderGone for a listed folder that is not there any more).
+    virtual Result<FolderId> enterFolder(const std::string& path, FolderStep step) {
         (void)step;
-        error = 0;
-        return folderId(path, id);
+        return folderId(path);
     }
 
-    // Opens a file for reading, denying other writers where the platform can. Null with error.
-    virtual std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) = 0;
+    // Opens a file for reading, denying other writers where the platform can.
+    virtual Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) = 0;
 };
 
 }  // namespace stampra

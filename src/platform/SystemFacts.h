@@ -9,14 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "base/Types.h"
 
 namespace stampra {
 
-// How an append went. An existing file that could not be opened is worth a retry (another
-// writer holds it); anything else is not. WriteFailed: the file opened but the write did not
-// go through; the last error is the write's.
+// Which step of an append failed. An existing file that could not be opened is worth a retry
+// (another writer holds it); anything else is not. WriteFailed: the file opened but the write
+// did not go through.
 enum class AppendResult { Ok, OpenExistingFailed, Failed, WriteFailed };
+
+// How an append went: a Status that also names the step that failed.
+class [[nodiscard]] AppendStatus : public Status {
+public:
+    AppendStatus() = default;
+    AppendStatus(AppendResult failedStep, uint32_t error) : Status(Fail(error)), step_(failedStep) {}
+    AppendResult step() const { return ok() ? AppendResult::Ok : step_; }
+
+private:
+    AppendResult step_ = AppendResult::Ok;
+};
 
 // Whether a folder may hold this user's logs, and the path to reach it by.
 struct LogFolder {
@@ -85,12 +97,13 @@ public:
     virtual ~SystemFacts() = default;
     virtual uint32_t processId() = 0;
     virtual uint32_t threadId() = 0;
-    // The calling thread's last system error code (GetLastError, errno).
-    virtual uint32_t lastError() = 0;
+    // The calling thread's last system error code (GetLastError, errno), which an error line of
+    // the log appends. No call of this boundary reports its own failure through it.
+    virtual uint32_t threadErrorCode() = 0;
 
     // Log files. Paths are whole; a symbolic link at a log file's path is never followed.
     // Creates the folder with all missing parents (private to the user where that matters).
-    virtual bool makeFolders(const std::string& path) = 0;
+    virtual Status makeFolders(const std::string& path) = 0;
     // The one test of every log folder, creating what is missing (private to the user): it
     // must be owned by the user, writable by nobody else, and reached without following a
     // link that another user controls.
@@ -98,17 +111,17 @@ public:
     // Appends bytes with one write, creating the file (private to the user) when it is
     // missing. When the file does not end with a line end, CR LF goes first: a line that a
     // failed write cut short never runs into the next one.
-    virtual AppendResult appendToFile(const std::string& path, std::string_view bytes) = 0;
+    virtual AppendStatus appendToFile(const std::string& path, std::string_view bytes) = 0;
     // Creates or empties the file and writes bytes.
-    virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
-    // 0 when missing, -1 when it exists but cannot be opened, else its size.
-    virtual int64_t fileSize(const std::string& path) = 0;
+    virtual Status writeFile(const std::string& path, std::string_view bytes) = 0;
+    // Its size, 0 when missing; fails when it exists but cannot be opened.
+    virtual Result<int64_t> fileSize(const std::string& path) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool folderExists(const std::string& path) = 0;
-    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
-    virtual bool deleteFile(const std::string& path) = 0;
-    // The names of the files in a folder (no sub-folders); empty when it cannot be listed.
-    virtual std::vector<std::string> fileNames(const std::string& folder) = 0;
+    virtual Status moveFile(const std::string& from, const std::string& to) = 0;
+    virtual Status deleteFile(const std::string& path) = 0;
+    // The names of the files in a folder (no sub-folders).
+    virtual Result<std::vector<std::string>> fileNames(const std::string& folder) = 0;
     // The path made absolute against the current folder.
     virtual std::string absolutePath(const std::string& path) = 0;
     virtual FileDetailFacts fileDetails(const std::string& path) = 0;
@@ -121,7 +134,8 @@ public:
     // The user's documents folder.
     virtual std::string documentsFolder() = 0;
 
-    // The long path of the running module; throws with the system's text when it cannot.
+    // The long path of the running module. Without it nothing can start: it throws with the
+    // system's text, which the start-up log reports as the failure of the start.
     virtual std::string moduleLongName() = 0;
     // The current thread's call-stack text, one frame per line; empty where there is none.
     virtual std::string callStackText() = 0;

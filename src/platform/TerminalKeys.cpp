@@ -1,5 +1,9 @@
 #include "platform/TerminalKeys.h"
 
+#include <string_view>
+
+#include "base/Wtf8.h"
+
 namespace stampra {
 namespace {
 
@@ -72,16 +76,15 @@ Decoded DecodeCsi(KeyByteSource& in, KeyPress& key) {
 }
 
 // The low 8 bits of the character that begins with lead, as the console reports it.
+// A sequence that is no character (cut off, overlong) is a '?'.
 unsigned char CharacterCode(KeyByteSource& in, unsigned char lead) {
     if (lead < 0xC0) return lead == 0x7F ? 8 : lead;
     const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    unsigned cp = lead & (0x3F >> more);
-    for (int i = 0; i < more; ++i) {
-        unsigned char b = 0;
-        if (!in.next(b, kSequenceWaitMs)) break;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return static_cast<unsigned char>(cp & 0xFF);
+    char bytes[4] = {static_cast<char>(lead)};
+    int got = 1;
+    for (unsigned char b = 0; got <= more && in.next(b, kSequenceWaitMs); ++got) bytes[got] = static_cast<char>(b);
+    const Utf8Char c = DecodeUtf8(std::string_view(bytes, static_cast<size_t>(got)), 0);
+    return c.length == 0 ? '?' : static_cast<unsigned char>(c.cp & 0xFF);
 }
 
 }  // namespace

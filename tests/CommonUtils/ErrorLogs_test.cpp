@@ -62,10 +62,10 @@ TEST(ErrorLogs, SameNameInOtherCaseSharesTheLog) {
 
 TEST(ErrorLogs, DeletedFileIsRecreatedWithAHeader) {
     Started s;
-    s.p.memFacts.makeFolders("/var/x");
+    ASSERT_TRUE(s.p.memFacts.makeFolders("/var/x"));
     TNullLog* log = s.units.logging().createLog("/var/x/err.log", true);
     log->logErrorToFile(lvError, "first");
-    s.p.memFacts.deleteFile("/var/x/err.log");
+    ASSERT_TRUE(s.p.memFacts.deleteFile("/var/x/err.log"));
     log->logErrorToFile(lvError, "second");
     auto lines = Lines(s.p.memFacts.file("/var/x/err.log"));
     ASSERT_EQ(lines.size(), 8u);
@@ -80,7 +80,7 @@ TEST(ErrorLogs, StopsForGoodAfterAWriteError) {
     TLog log(s.p, "/nofolder/err.log", true, [] { return std::string("x"); });
     EXPECT_TRUE(log.loggingStopped);
     s.p.memFacts.failFolders.clear();
-    s.p.memFacts.makeFolders("/nofolder");
+    ASSERT_TRUE(s.p.memFacts.makeFolders("/nofolder"));
     log.logErrorToFile(lvError, "never");
     EXPECT_FALSE(s.p.memFacts.fileExists("/nofolder/err.log"));
 }

@@ -152,7 +152,7 @@ TEST(Logger, KeepsTheNewestFiveArchivesAndNothingElseIsRemoved) {
         s.def().logInfo("line");
     }
     std::vector<std::string> archives;
-    for (const auto& name : s.p.memFacts.fileNames(dir))
+    for (const auto& name : s.p.memFacts.fileNames(dir).value())
         if (name.starts_with("vantorelle Archived 2026")) archives.push_back(name);
     std::sort(archives.begin(), archives.end());
     const std::vector<std::string> newest = {"vantorelle Archived 2026-12-12 10-30-03.log", "vantorelle Archived 2026-12-12 10-30-04.log",

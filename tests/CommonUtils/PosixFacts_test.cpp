@@ -52,12 +52,12 @@ TEST(PosixFacts, PrivateFoldersAndFiles) {
     ASSERT_TRUE(facts->makeFolders(folder));
     EXPECT_EQ(Mode(folder), 0700u);
     std::string file = folder + "/x.log";
-    EXPECT_EQ(facts->fileSize(file), 0);
-    EXPECT_EQ(facts->appendToFile(file, "one\r\n"), AppendResult::Ok);
-    EXPECT_EQ(facts->appendToFile(file, "two\r\n"), AppendResult::Ok);
+    EXPECT_EQ(facts->fileSize(file).value(), 0);
+    EXPECT_EQ(facts->appendToFile(file, "one\r\n").step(), AppendResult::Ok);
+    EXPECT_EQ(facts->appendToFile(file, "two\r\n").step(), AppendResult::Ok);
     EXPECT_EQ(Read(file), "one\r\ntwo\r\n");
     EXPECT_EQ(Mode(file), 0600u);
-    EXPECT_EQ(facts->fileSize(file), 10);
+    EXPECT_EQ(facts->fileSize(file).value(), 10);
     EXPECT_TRUE(facts->moveFile(file, folder + "/y.log"));
     EXPECT_FALSE(facts->fileExists(file));
     EXPECT_TRUE(facts->writeFile(folder + "/y.log", "new"));
@@ -71,10 +71,10 @@ TEST(PosixFacts, LinkAtALogPathIsAWriteFailure) {
     std::ofstream(target) << "keep";
     fs::create_symlink(target, t.path / "x.log");
     fs::create_symlink(t.path / "missing.txt", t.path / "dangling.log");
-    EXPECT_EQ(facts->appendToFile((t.path / "x.log").string(), "evil"), AppendResult::Failed);
-    EXPECT_EQ(facts->appendToFile((t.path / "dangling.log").string(), "evil"), AppendResult::Failed);
+    EXPECT_EQ(facts->appendToFile((t.path / "x.log").string(), "evil").step(), AppendResult::Failed);
+    EXPECT_EQ(facts->appendToFile((t.path / "dangling.log").string(), "evil").step(), AppendResult::Failed);
     EXPECT_FALSE(facts->writeFile((t.path / "x.log").string(), "evil"));
-    EXPECT_EQ(facts->fileSize((t.path / "x.log").string()), -1);
+    EXPECT_FALSE(facts->fileSize((t.path / "x.log").string()).ok());
     EXPECT_EQ(Read(target), "keep");
     EXPECT_FALSE(fs::exists(t.path / "missing.txt"));
 }
@@ -84,20 +84,20 @@ TEST(PosixFacts, OpenLogFollowsItsPathNotItsOldFile) {
     TempDir t;
     auto facts = posix::makeSystemFacts();
     const std::string file = (t.path / "x.log").string();
-    ASSERT_EQ(facts->appendToFile(file, "one\r\n"), AppendResult::Ok);
+    ASSERT_EQ(facts->appendToFile(file, "one\r\n").step(), AppendResult::Ok);
     ASSERT_TRUE(facts->moveFile(file, file + ".old"));
-    ASSERT_EQ(facts->appendToFile(file, "two\r\n"), AppendResult::Ok);
+    ASSERT_EQ(facts->appendToFile(file, "two\r\n").step(), AppendResult::Ok);
     EXPECT_EQ(Read(file + ".old"), "one\r\n");
     EXPECT_EQ(Read(file), "two\r\n");
     // Someone else cut the file short behind the open handle: the next line starts afresh.
     std::ofstream(file, std::ios::app) << "cut sh";
-    ASSERT_EQ(facts->appendToFile(file, "three\r\n"), AppendResult::Ok);
+    ASSERT_EQ(facts->appendToFile(file, "three\r\n").step(), AppendResult::Ok);
     EXPECT_EQ(Read(file), "two\r\ncut sh\r\nthree\r\n");
     fs::path target = t.path / "target.txt";
     std::ofstream(target) << "keep";
     fs::remove(file);
     fs::create_symlink(target, file);
-    EXPECT_EQ(facts->appendToFile(file, "evil"), AppendResult::Failed);
+    EXPECT_EQ(facts->appendToFile(file, "evil").step(), AppendResult::Failed);
     EXPECT_EQ(Read(target), "keep");
 }
 

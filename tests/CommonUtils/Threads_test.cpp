@@ -9,58 +9,55 @@
 #include <vector>
 
 #include "DiagTestSupport.h"
+#include "support/Forwarding.h"
 
 namespace stampra::test {
 
 namespace {
 // The in-memory clock counts its calls: threads take turns on it. The real clocks need no lock.
-class LockedClock final : public Clock {
+class LockedClock final : public ForwardingClock {
 public:
-    explicit LockedClock(Clock& c) : c_(c) {}
+    using ForwardingClock::ForwardingClock;
     template <typename F>
     auto locked(F f) -> decltype(f()) {
         std::lock_guard l(m_);
         return f();
     }
-    SYSTEMTIME localNow() override { return locked([&] { return c_.localNow(); }); }
-    FILETIME utcNow() override { return locked([&] { return c_.utcNow(); }); }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t& e) override { return locked([&] { return c_.utcToLocal(u, l, e); }); }
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& e) override { return locked([&] { return c_.localToUtc(l, u, e); }); }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t& e) override {
-        return locked([&] { return c_.fileTimeToLocalFileTime(u, l, e); });
+    SYSTEMTIME localNow() override { return locked([&] { return ForwardingClock::localNow(); }); }
+    FILETIME utcNow() override { return locked([&] { return ForwardingClock::utcNow(); }); }
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& u) override {
+        return locked([&] { return ForwardingClock::utcToLocal(u); });
     }
-    std::string shortDateFormat() override { return locked([&] { return c_.shortDateFormat(); }); }
-    std::string dateSeparator() override { return locked([&] { return c_.dateSeparator(); }); }
-    std::string timeSeparator() override { return locked([&] { return c_.timeSeparator(); }); }
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& l) override {
+        return locked([&] { return ForwardingClock::localToUtc(l); });
+    }
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME u) override {
+        return locked([&] { return ForwardingClock::fileTimeToLocalFileTime(u); });
+    }
+    std::string shortDateFormat() override { return locked([&] { return ForwardingClock::shortDateFormat(); }); }
+    std::string dateSeparator() override { return locked([&] { return ForwardingClock::dateSeparator(); }); }
+    std::string timeSeparator() override { return locked([&] { return ForwardingClock::timeSeparator(); }); }
 
 private:
-    Clock& c_;
     std::mutex m_;
-};
-
-struct SharedParts {
-    MemPlatform mem;
-    LockedClock lockedClock{mem.memClock};
-};
-class SharedPlatform final : public SharedParts, public Platform {
-public:
-    SharedPlatform() : Platform(mem.with(lockedClock)) {}
 };
 }  // namespace
 
 TEST(Threads, ManyThreadsOneLogger) {
     struct {
-        SharedPlatform p;
-        StartupLog startup{p.mem};
+        MemPlatform mem;
+        LockedClock lockedClock{mem.memClock};
+        Platform p = mem.with(lockedClock);
+        StartupLog startup{mem};
         AppIdentity identity{p, "/opt/stampra/stampra"};
         std::unique_ptr<Loggers> loggers;
-        std::string defaultLog() { return p.mem.memFacts.file(kDefaultLog); }
+        std::string defaultLog() { return mem.memFacts.file(kDefaultLog); }
     } s;
     s.identity.installProduct();
     s.loggers = std::make_unique<Loggers>(s.identity, s.startup);
     TLogger& log = s.loggers->GetLogger();
     TLogger& broken = s.loggers->GetLogger("broken.log");
-    s.p.mem.memFacts.brokenFiles.insert(broken.LogFileName());
+    s.mem.memFacts.brokenFiles.insert(broken.LogFileName());
     constexpr int kThreads = 8, kLines = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -92,7 +89,7 @@ TEST(Threads, ManyThreadsOneLogger) {
     ASSERT_EQ(perThread.size(), static_cast<size_t>(kThreads));
     for (const auto& [t, n] : perThread) EXPECT_EQ(n, kLines) << t;
     size_t lost = 0;
-    for (const std::string& l : Lines(s.p.mem.memFacts.file(kCriticalLog))) lost += l.find("critical error: <") != std::string::npos;
+    for (const std::string& l : Lines(s.mem.memFacts.file(kCriticalLog))) lost += l.find("critical error: <") != std::string::npos;
     // Each round loses three lines of the broken logger: the level change, the line, the clearing.
     EXPECT_EQ(lost, static_cast<size_t>(kThreads * kLines / 20 * 3));
 }

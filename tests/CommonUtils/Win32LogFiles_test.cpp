@@ -36,9 +36,9 @@ struct LinkFolder {
 // Every log open through the facts: appending, rewriting and the size read of the cycling.
 void ExpectRefused(SystemFacts& facts, const fs::path& at, const fs::path& target) {
     std::string path = at.string();
-    EXPECT_EQ(facts.appendToFile(path, "line\r\n"), AppendResult::Failed);
+    EXPECT_EQ(facts.appendToFile(path, "line\r\n").step(), AppendResult::Failed);
     EXPECT_FALSE(facts.writeFile(path, "header\r\n"));
-    EXPECT_EQ(facts.fileSize(path), -1);
+    EXPECT_FALSE(facts.fileSize(path).ok());
     EXPECT_EQ(Read(target), "keep");
 }
 }  // namespace
@@ -51,9 +51,9 @@ TEST(Win32LogFiles, AReparsePointAtALogPathIsNeitherWrittenNorEmptied) {
     // The same file as an ordinary entry is written as always; its last line lacks a line
     // end, so the appended one starts on a line of its own.
     auto real = win32::makeSystemFacts();
-    EXPECT_EQ(real->appendToFile(f.target.string(), "+more"), AppendResult::Ok);
+    EXPECT_EQ(real->appendToFile(f.target.string(), "+more").step(), AppendResult::Ok);
     EXPECT_EQ(Read(f.target), "keep\r\n+more");
-    EXPECT_EQ(real->fileSize(f.target.string()), 11);
+    EXPECT_EQ(real->fileSize(f.target.string()).value(), 11);
     EXPECT_TRUE(real->writeFile(f.target.string(), "new"));
     EXPECT_EQ(Read(f.target), "new");
 }

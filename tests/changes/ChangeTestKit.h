@@ -9,6 +9,7 @@
 
 #include "base/TimeConvert.h"
 #include "base/Text.h"
+#include "support/Forwarding.h"
 #include "support/MemPlatform.h"
 
 #ifdef _WIN32
@@ -42,9 +43,11 @@ inline FILETIME Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int 
 inline FILETIME Hours(int64_t h) { return FILETIME{static_cast<uint64_t>(h * 36000000000)}; }
 
 // Folder entries for the reference-file tests: each search returns the entries whose folder
-// and pattern match exactly (or every entry of the folder for "*"), in order.
-class ScriptedFiles final : public FileSystem {
+// and pattern match exactly (or every entry of the folder for "*"), in order. Every other call
+// goes to the in-memory file system.
+class ScriptedFiles final : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     struct Entry {
         std::string folder;
         EntryRecord record;
@@ -53,39 +56,23 @@ public:
     std::vector<std::string> searches;  // folder + "|" + pattern of each search
     bool ignoreCase = false;            // names match as the real platforms match them
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds) override {
         searches.push_back(folder + "|" + pattern);
         auto found = std::make_unique<List>();
         for (const auto& e : entries)
             if (e.folder == folder && (pattern == "*" || pattern == e.record.name ||
                                        (ignoreCase && UpperCase(pattern) == UpperCase(e.record.name))))
                 found->records.push_back(e.record);
-        if (found->records.empty()) return nullptr;
-        return found;
-    }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*,
-                  uint32_t& e) override {
-        e = 5;
-        return false;
-    }
-    bool canSetCreationTime() override { return true; }
-    bool setAttributes(const std::string&, uint32_t, uint32_t& e) override {
-        e = 5;
-        return false;
-    }
-    bool folderId(const std::string&, FolderId&) override { return false; }
-    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
-    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t& e) override {
-        e = 2;
-        return nullptr;
+        if (found->records.empty()) return Fail(2);
+        return std::unique_ptr<DirEnumeration>(std::move(found));
     }
 
 private:
     struct List final : DirEnumeration {
         std::vector<EntryRecord> records;
         size_t at = 0;
-        bool next(EntryRecord& entry) override {
+        Result<bool> next(EntryRecord& entry) override {
             if (at >= records.size()) return false;
             entry = records[at++];
             return true;
@@ -114,21 +101,5 @@ inline bool UseZone(const char* zone) {
     return true;
 #endif
 }
-
-// The in-memory platform with scripted files, and the real clock of this system on request.
-struct KitParts {
-    MemPlatform mem;
-    ScriptedFiles scripted;
-    std::unique_ptr<Clock> realClock;
-};
-class KitPlatform final : public KitParts, public Platform {
-public:
-    KitPlatform() : Platform(mem.with(scripted)) {}
-    void useSystemClock() { useClock(MakeSystemClock()); }
-    void useClock(std::unique_ptr<Clock> clock) {
-        realClock = std::move(clock);
-        static_cast<Platform&>(*this) = with(*realClock);
-    }
-};
 
 }  // namespace stampra::test

@@ -37,7 +37,9 @@ struct ComponentCase {
 
 class ComponentChanges : public ::testing::Test {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
     const std::vector<ComponentCase> cases{
         {"Year", Make<TChangeYear>(), 1601, 2199, &SYSTEMTIME::wYear},
@@ -52,13 +54,13 @@ protected:
 
 TEST_F(ComponentChanges, RangeBoundsAreAcceptedAndAnnounced) {
     for (const auto& c : cases) {
-        platform.mem.memConsole.stdoutLines.clear();
+        mem.memConsole.stdoutLines.clear();
         auto low = c.make(run, static_cast<uint16_t>(c.min), false);
         auto high = c.make(run, static_cast<uint16_t>(c.max), false);
         EXPECT_EQ(low->name, c.name);
         EXPECT_EQ(low->min, c.min);
         EXPECT_EQ(low->max, c.max);
-        EXPECT_EQ(platform.mem.memConsole.stdoutLines,
+        EXPECT_EQ(mem.memConsole.stdoutLines,
                   (std::vector<std::string>{std::string("Setting ") + c.name + "=" + std::to_string(c.min),
                                             std::string("Setting ") + c.name + "=" + std::to_string(c.max)}));
     }
@@ -75,14 +77,14 @@ TEST_F(ComponentChanges, ValuesOutsideTheRangeRaiseTheRangeMessage) {
                   std::string(c.name) + " value " + std::to_string(c.max + 1) + range);
         EXPECT_EQ(ErrorOf([&] { c.make(run, 65535, false); }), std::string(c.name) + " value 65535" + range);
     }
-    EXPECT_TRUE(platform.mem.memConsole.stdoutLines.empty()) << "a rejected value is never announced";
+    EXPECT_TRUE(mem.memConsole.stdoutLines.empty()) << "a rejected value is never announced";
 }
 
 TEST_F(ComponentChanges, QuietMakesNoSettingLine) {
     TChangeMinute minute(run, 5, true);
-    EXPECT_TRUE(platform.mem.memConsole.stdoutLines.empty());
+    EXPECT_TRUE(mem.memConsole.stdoutLines.empty());
     TChangeMinute loud(run, 5, false);
-    EXPECT_EQ(platform.mem.memConsole.stdoutLines, std::vector<std::string>{"Setting Minute=5"});
+    EXPECT_EQ(mem.memConsole.stdoutLines, std::vector<std::string>{"Setting Minute=5"});
 }
 
 TEST_F(ComponentChanges, SetsOnlyItsFieldAndReportsOnlyARealChange) {
@@ -185,21 +187,23 @@ TEST(ShiftChanges, FailuresEndTheRunWithTheirMessages) {
 
 class RefFileChange : public ::testing::Test {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
 
     void SetUp() override {
-        platform.mem.memClock.offsetMinutes = 60;
+        mem.memClock.offsetMinutes = 60;
         EntryRecord ref;
         ref.name = "ref.txt";
         ref.creationTime = Utc(2015, 1, 2, 3, 4, 5, 6, 789);
         ref.lastAccessTime = Utc(2015, 2, 3, 4, 5, 6, 7);
         ref.lastWriteTime = Utc(2015, 3, 4, 5, 6, 7, 8);
-        platform.scripted.entries.push_back({"/home/ann/", ref});
+        scripted.entries.push_back({"/home/ann/", ref});
         EntryRecord second = ref;
         second.name = "other.txt";
         second.lastWriteTime = Utc(2001, 1, 1);
-        platform.scripted.entries.push_back({"/home/ann/", second});
+        scripted.entries.push_back({"/home/ann/", second});
     }
 };
 
@@ -215,52 +219,52 @@ TEST_F(RefFileChange, ReadsTheChosenTimeAsLocalTimeWhenMade) {
         {7, Date(2015, 3, 4, 6, 6, 7, 8), "Getting reference date/time (modified) from file /home/ann/ref.txt"},
     };
     for (const auto& c : cases) {
-        platform.mem.memConsole.stdoutLines.clear();
+        mem.memConsole.stdoutLines.clear();
         TChangeToRefFile change(run, "/home/ann/ref.txt", c.which, false);
         SYSTEMTIME expected = c.local;
         FILETIME ft;
         SystemTimeToFileTime(expected, ft);
         FileTimeToSystemTime(ft, expected);
         EXPECT_EQ(change.refFile, expected) << c.which;
-        EXPECT_EQ(platform.mem.memConsole.stdoutLines, std::vector<std::string>{c.line});
+        EXPECT_EQ(mem.memConsole.stdoutLines, std::vector<std::string>{c.line});
 
         SYSTEMTIME st = change.refFile;
         bool changed = false;
         change.change(st, changed);
         EXPECT_TRUE(changed) << "copying reports a change even when nothing differs";
     }
-    EXPECT_EQ(platform.scripted.searches.front(), "/home/ann/|ref.txt");
+    EXPECT_EQ(scripted.searches.front(), "/home/ann/|ref.txt");
 }
 
 TEST_F(RefFileChange, WildcardsTakeTheFirstEntryAndQuietSaysNothing) {
     TChangeToRefFile change(run, "/home/ann/*", 0, true);
     EXPECT_EQ(change.refFile.wYear, 2015);
-    EXPECT_TRUE(platform.mem.memConsole.stdoutLines.empty());
+    EXPECT_TRUE(mem.memConsole.stdoutLines.empty());
 }
 
 TEST_F(RefFileChange, NameWithoutFolderSearchesTheCurrentFolder) {
-    platform.scripted.entries.push_back({"", platform.scripted.entries[0].record});
+    scripted.entries.push_back({"", scripted.entries[0].record});
     TChangeToRefFile change(run, "ref.txt", 0, true);
-    EXPECT_EQ(platform.scripted.searches.back(), "|ref.txt");
+    EXPECT_EQ(scripted.searches.back(), "|ref.txt");
 }
 
 TEST_F(RefFileChange, WindowsSeparatorsSplitAtTheLastOfEither) {
-    platform.mem.memEnv.rules.separators = "\\:";
-    platform.scripted.entries.push_back({"C:", platform.scripted.entries[0].record});
-    platform.scripted.entries.back().record.name = "REF.TXT";
+    mem.memEnv.rules.separators = "\\:";
+    scripted.entries.push_back({"C:", scripted.entries[0].record});
+    scripted.entries.back().record.name = "REF.TXT";
     TChangeToRefFile change(run, "C:REF.TXT", 0, true);
-    EXPECT_EQ(platform.scripted.searches.back(), "C:|REF.TXT");
+    EXPECT_EQ(scripted.searches.back(), "C:|REF.TXT");
 }
 
 TEST_F(RefFileChange, WhereCaseMattersTheNameSpelledExactlyWins) {
-    platform.scripted.ignoreCase = true;
-    EntryRecord variant = platform.scripted.entries[0].record;
+    scripted.ignoreCase = true;
+    EntryRecord variant = scripted.entries[0].record;
     variant.name = "Ref.txt";
     variant.lastWriteTime = Utc(1999, 9, 9);
-    platform.scripted.entries.insert(platform.scripted.entries.begin(), {"/home/ann/", variant});
+    scripted.entries.insert(scripted.entries.begin(), {"/home/ann/", variant});
     EXPECT_EQ(TChangeToRefFile(run, "/home/ann/ref.txt", 0, true).refFile.wYear, 2015);
     EXPECT_EQ(TChangeToRefFile(run, "/home/ann/REF.TXT", 0, true).refFile.wYear, 1999);  // no exact name: the first
-    platform.mem.memEnv.rules.caseSensitiveNames = false;
+    mem.memEnv.rules.caseSensitiveNames = false;
     EXPECT_EQ(TChangeToRefFile(run, "/home/ann/ref.txt", 0, true).refFile.wYear, 1999);
 }
 
@@ -269,13 +273,15 @@ TEST_F(RefFileChange, NothingFoundEndsTheRun) {
               "Couldn't open reference file /home/ann/REF.TXT");
     EXPECT_EQ(ErrorOf([&] { TChangeToRefFile(run, "/nowhere/x", 1, true); }),
               "Couldn't open reference file /nowhere/x");
-    EXPECT_TRUE(platform.mem.memConsole.stdoutLines.empty());
+    EXPECT_TRUE(mem.memConsole.stdoutLines.empty());
 }
 
 TEST(OtherDateField, CopiesTheChosenTimeOfTheEntryInHand) {
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run(platform);
-    platform.mem.memClock.offsetMinutes = -300;
+    mem.memClock.offsetMinutes = -300;
     EntryRecord entry;
     entry.lastWriteTime = Utc(2016, 6, 1, 12);
     entry.lastAccessTime = Utc(2016, 6, 2, 12);

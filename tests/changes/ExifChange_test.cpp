@@ -9,43 +9,30 @@
 #include "changes/ExifFixtures.h"
 #include "changes/Pipeline.h"
 #include "platform/SystemPlatform.h"
-#include "support/MemClock.h"
-#include "support/MemConsole.h"
-#include "support/MemEnvironment.h"
-#include "support/MemSystemFacts.h"
+#include "support/Forwarding.h"
+#include "support/MemPlatform.h"
 
 namespace stampra::test {
 namespace {
 
 using namespace exif;
 
-// Serves byte buffers by path; counts opens; fails opens or reads on request.
-class ImageFiles final : public FileSystem {
+// Serves byte buffers by path; counts opens; fails opens or reads on request. Every other call
+// goes to the in-memory file system.
+class ImageFiles final : public ForwardingFileSystem {
 public:
+    using ForwardingFileSystem::ForwardingFileSystem;
     std::map<std::string, Bytes> files;
     std::map<std::string, uint32_t> openErrors;
     uint32_t readError = 0;  // every read fails with this when not 0
     int opens = 0;
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string&, const std::string&, EnumNeeds) override { return nullptr; }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t& e) override { e = 5; return false; }
-    bool canSetCreationTime() override { return true; }
-    bool setAttributes(const std::string&, uint32_t, uint32_t& e) override { e = 5; return false; }
-    bool folderId(const std::string&, FolderId&) override { return false; }
-    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
-
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override {
         ++opens;
-        if (auto it = openErrors.find(path); it != openErrors.end()) {
-            error = it->second;
-            return nullptr;
-        }
+        if (auto it = openErrors.find(path); it != openErrors.end()) return Fail(it->second);
         auto it = files.find(path);
-        if (it == files.end()) {
-            error = 2;
-            return nullptr;
-        }
-        return std::make_unique<File>(it->second, readError);
+        if (it == files.end()) return Fail(2);
+        return std::unique_ptr<ReadableFile>(std::make_unique<File>(it->second, readError));
     }
 
 private:
@@ -53,33 +40,17 @@ private:
     public:
         File(const Bytes& b, uint32_t readError) : b_(b), readError_(readError) {}
         uint64_t size() const override { return b_.size(); }
-        bool readAt(uint64_t off, void* buf, size_t n, size_t& got, uint32_t& error) override {
-            if (readError_ != 0) {
-                error = readError_;
-                return false;
-            }
-            got = off >= b_.size() ? 0 : static_cast<size_t>(std::min<uint64_t>(n, b_.size() - off));
+        Result<size_t> readAt(uint64_t off, void* buf, size_t n) override {
+            if (readError_ != 0) return Fail(readError_);
+            const size_t got = off >= b_.size() ? 0 : static_cast<size_t>(std::min<uint64_t>(n, b_.size() - off));
             if (got != 0) std::memcpy(buf, b_.data() + off, got);
-            return true;
+            return got;
         }
 
     private:
         const Bytes& b_;
         uint32_t readError_;
     };
-};
-
-struct TestParts {
-    MemConsole memConsole;
-    MemEnvironment memEnv;
-    ImageFiles images;
-    MemClock memClock;
-    MemSystemFacts memFacts;
-};
-class TestPlatform final : public TestParts, public Platform {
-public:
-    explicit TestPlatform(FileSystem* realFiles = nullptr)
-        : Platform(memConsole, memEnv, realFiles ? *realFiles : images, memClock, memFacts) {}
 };
 
 const SYSTEMTIME kOld{2020, 3, 2, 10, 8, 0, 0, 0};
@@ -112,7 +83,9 @@ struct ExtensionCase {
 };
 
 TEST(TChangeToExifDate, SupportsSixExtensionsOfTheLastPathComponent) {
-    TestPlatform p;
+    MemPlatform mem;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
     RunContext run(p);
     TChangeToExifDate c(run);
     for (const ExtensionCase& e : {ExtensionCase{"/photos/PHOTO.JPG", true}, {"photo.jpg", true}, {"a.Psd", true},
@@ -125,7 +98,7 @@ TEST(TChangeToExifDate, SupportsSixExtensionsOfTheLastPathComponent) {
         EXPECT_EQ(c.filename, e.path);
     }
     // Windows paths end their folder part at "\" or ":".
-    p.memEnv.rules.separators = "\\:";
+    mem.memEnv.rules.separators = "\\:";
     for (const ExtensionCase& e : {ExtensionCase{"C:\\a.jpg\\file", false}, {"C:photo.jpg", true},
                                    {"D:\\x.y\\PIC.TIF", true}, {"C:\\dir.jpg\\", false}}) {
         c.adviseFilename(e.path);
@@ -155,8 +128,10 @@ TEST(TChangeToExifDate, ChangeSetsTheRecordedDateOrTheZeroDate) {
         {"damaged", "/p/c.jpg", Bytes(photo.begin(), photo.begin() + 40), true, SYSTEMTIME{}},
     };
     for (const ChangeCase& k : cases) {
-        TestPlatform p;
-        p.images.files[k.path] = k.file;
+        MemPlatform mem;
+        ImageFiles images{mem.memFiles};
+        Platform p = mem.with(images);
+        images.files[k.path] = k.file;
         RunContext run(p);
         TChangeToExifDate c(run);
         SYSTEMTIME st = kOld;
@@ -165,16 +140,18 @@ TEST(TChangeToExifDate, ChangeSetsTheRecordedDateOrTheZeroDate) {
         c.change(st, hasChanged);
         EXPECT_EQ(hasChanged, k.changes) << k.name;
         EXPECT_EQ(st, k.result) << k.name;
-        EXPECT_EQ(p.images.opens, k.changes ? 1 : 0) << k.name;
-        EXPECT_EQ(p.memConsole.consoleText, "") << k.name;
+        EXPECT_EQ(images.opens, k.changes ? 1 : 0) << k.name;
+        EXPECT_EQ(mem.memConsole.consoleText, "") << k.name;
         EXPECT_FALSE(run.failureReported) << k.name;
     }
 }
 
 TEST(TChangeToExifDate, UnreadableImageIsReportedAndTheRunGoesOn) {
-    TestPlatform p;
-    p.images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff(kShotText, "250"))});
-    p.images.openErrors["/p/locked.jpg"] = 32;
+    MemPlatform mem;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
+    images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff(kShotText, "250"))});
+    images.openErrors["/p/locked.jpg"] = 32;
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
 
@@ -183,7 +160,7 @@ TEST(TChangeToExifDate, UnreadableImageIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(st, kOld);
     EXPECT_FALSE(RunList(run, "/p/missing.jpg", st));
     EXPECT_EQ(st, kOld);
-    EXPECT_EQ(p.memConsole.consoleText,
+    EXPECT_EQ(mem.memConsole.consoleText,
               "Error with LoadFromGraphic - system error 32\n\nError with LoadFromGraphic - system error 2\n\n");
     EXPECT_TRUE(run.failureReported);
 
@@ -191,17 +168,19 @@ TEST(TChangeToExifDate, UnreadableImageIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(st, kShot);
 
     // A read that fails after the open is reported the same way.
-    p.images.readError = 5;
+    images.readError = 5;
     st = kOld;
-    p.memConsole.consoleText.clear();
+    mem.memConsole.consoleText.clear();
     EXPECT_FALSE(RunList(run, "/p/ok.jpg", st));
     EXPECT_EQ(st, kOld);
-    EXPECT_EQ(p.memConsole.consoleText, "Error with LoadFromGraphic - system error 5\n\n");
+    EXPECT_EQ(mem.memConsole.consoleText, "Error with LoadFromGraphic - system error 5\n\n");
 }
 
 TEST(TChangeToExifDate, FolderNamedLikeAnImageIsLeftAlone) {
-    TestPlatform p;
-    p.images.openErrors["/p/holiday.jpg"] = 5;
+    MemPlatform mem;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
+    images.openErrors["/p/holiday.jpg"] = 5;
     RunContext run(p);
     EntryRecord folder;
     folder.name = "holiday.jpg";
@@ -211,14 +190,16 @@ TEST(TChangeToExifDate, FolderNamedLikeAnImageIsLeftAlone) {
     SYSTEMTIME st = kOld;
     EXPECT_FALSE(RunList(run, "/p/holiday.jpg", st));
     EXPECT_EQ(st, kOld);
-    EXPECT_EQ(p.images.opens, 0);
-    EXPECT_EQ(p.memConsole.consoleText, "");
+    EXPECT_EQ(images.opens, 0);
+    EXPECT_EQ(mem.memConsole.consoleText, "");
 }
 
 TEST(TChangeToExifDate, InTheChangeList) {
-    TestPlatform p;
-    p.images.files["/p/PHOTO.JPG"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
-    p.images.files["/p/PHOTO.JPEG"] = p.images.files["/p/PHOTO.JPG"];
+    MemPlatform mem;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
+    images.files["/p/PHOTO.JPG"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
+    images.files["/p/PHOTO.JPEG"] = images.files["/p/PHOTO.JPG"];
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
     run.changeList.push_back(std::make_unique<AddOneHour>());
@@ -230,30 +211,32 @@ TEST(TChangeToExifDate, InTheChangeList) {
 
     // Other date parts still apply to an image the EXIF part does not read.
     st = kOld;
-    const int opensBefore = p.images.opens;
+    const int opensBefore = images.opens;
     EXPECT_TRUE(RunList(run, "/p/PHOTO.JPEG", st));
     EXPECT_EQ(st, (SYSTEMTIME{2020, 3, 2, 10, 9, 0, 0, 0}));
-    EXPECT_EQ(p.images.opens, opensBefore);
+    EXPECT_EQ(images.opens, opensBefore);
 
     // Every selected field reads the image again: nothing is kept between calls.
-    p.images.opens = 0;
+    images.opens = 0;
     for (int field = 0; field < 3; ++field) {
         st = kOld;
         RunList(run, "/p/PHOTO.JPG", st);
     }
-    EXPECT_EQ(p.images.opens, 3);
+    EXPECT_EQ(images.opens, 3);
 }
 
 // A photo without a usable date, or one that cannot be read, must not end a run over many
 // photos nor have a later shift applied to its old date.
 TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
     constexpr int64_t kHour = 36000000000;
-    TestPlatform p;
-    p.images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
-    p.images.files["/p/scan.jpg"] = Png(CameraTiff(kShotText));
-    p.images.files["/p/cut.jpg"] = Bytes(p.images.files["/p/ok.jpg"].begin(), p.images.files["/p/ok.jpg"].begin() + 40);
-    p.images.files["/p/old.jpg"] = Jpeg({ExifApp1(CameraTiff("1600:12:31 23:00:00"))});
-    p.images.openErrors["/p/locked.jpg"] = 32;
+    MemPlatform mem;
+    ImageFiles images{mem.memFiles};
+    Platform p = mem.with(images);
+    images.files["/p/ok.jpg"] = Jpeg({ExifApp1(CameraTiff("2015:06:01 10:00:00"))});
+    images.files["/p/scan.jpg"] = Png(CameraTiff(kShotText));
+    images.files["/p/cut.jpg"] = Bytes(images.files["/p/ok.jpg"].begin(), images.files["/p/ok.jpg"].begin() + 40);
+    images.files["/p/old.jpg"] = Jpeg({ExifApp1(CameraTiff("1600:12:31 23:00:00"))});
+    images.openErrors["/p/locked.jpg"] = 32;
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeAdd>(kHour));  // a change before the EXIF part
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
@@ -269,13 +252,13 @@ TEST(TChangeToExifDate, PhotoWithoutDateStopsTheListForThatFieldOnly) {
                           Case{"/p/cut.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
                           Case{"/p/old.jpg", "Error with TzSpecificLocalTimeToSystemTime - system error 87\n\n"},
                           Case{"/p/locked.jpg", "Error with LoadFromGraphic - system error 32\n\n"}}) {
-        p.memConsole.consoleText.clear();
+        mem.memConsole.consoleText.clear();
         FILETIME ft = old;
         bool changed = false;
         EXPECT_NO_THROW(ChangeFileTime(run, k.path, ft, changed)) << k.path;
         EXPECT_EQ(ft, old) << k.path;
         EXPECT_FALSE(changed) << k.path;
-        EXPECT_EQ(p.memConsole.consoleText, k.console) << k.path;
+        EXPECT_EQ(mem.memConsole.consoleText, k.console) << k.path;
     }
 
     // The next photo gets its date, shifted.
@@ -303,7 +286,8 @@ TEST(TChangeToExifDate, ReadsImagesOnDisk) {
     char program[] = "stampra";
     char* argv[] = {program, nullptr};
     auto system = makeSystemParts(1, argv);
-    TestPlatform p(system.files.get());
+    MemPlatform mem;
+    Platform p = mem.with(*system.files);
     RunContext run(p);
     run.changeList.push_back(std::make_unique<TChangeToExifDate>(run));
     const auto utf8 = [](const fs::path& path) {
@@ -314,22 +298,22 @@ TEST(TChangeToExifDate, ReadsImagesOnDisk) {
     SYSTEMTIME st = kOld;
     EXPECT_TRUE(RunList(run, utf8(image), st));
     EXPECT_EQ(st, kShot);
-    EXPECT_EQ(p.memConsole.consoleText, "");
+    EXPECT_EQ(mem.memConsole.consoleText, "");
 
     // Opened without an entry record, a folder or a missing file is an error, never a date.
     st = kOld;
     EXPECT_FALSE(RunList(run, utf8(dir / "folder.jpg"), st));
     EXPECT_FALSE(RunList(run, utf8(dir / "missing.jpg"), st));
     EXPECT_EQ(st, kOld);
-    EXPECT_NE(p.memConsole.consoleText.find("Error with LoadFromGraphic - "), std::string::npos);
-    EXPECT_NE(p.memConsole.consoleText.find("\nError with LoadFromGraphic - system error 2\n"), std::string::npos);
+    EXPECT_NE(mem.memConsole.consoleText.find("Error with LoadFromGraphic - "), std::string::npos);
+    EXPECT_NE(mem.memConsole.consoleText.find("\nError with LoadFromGraphic - system error 2\n"), std::string::npos);
 #ifdef _WIN32
     // Readers share the file with readers only: one that someone is writing is not read.
     {
         std::ofstream writer(image, std::ios::binary | std::ios::app);
-        p.memConsole.consoleText.clear();
+        mem.memConsole.consoleText.clear();
         EXPECT_FALSE(RunList(run, utf8(image), st));
-        EXPECT_EQ(p.memConsole.consoleText, "Error with LoadFromGraphic - system error 32\n\n");  // sharing violation
+        EXPECT_EQ(mem.memConsole.consoleText, "Error with LoadFromGraphic - system error 32\n\n");  // sharing violation
     }
 #endif
     fs::remove_all(dir);

@@ -19,22 +19,10 @@ public:
 };
 
 // Hands back a UTC form that no file time can hold, to reach the last conversion.
-class OutOfRangeClock final : public Clock {
+class OutOfRangeClock final : public ForwardingClock {
 public:
-    MemClock inner;
-    SYSTEMTIME localNow() override { return inner.localNow(); }
-    FILETIME utcNow() override { return inner.utcNow(); }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t& e) override { return inner.utcToLocal(u, l, e); }
-    bool localToUtc(const SYSTEMTIME&, SYSTEMTIME& u, uint32_t&) override {
-        u = Date(30828, 1, 1);
-        return true;
-    }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t& e) override {
-        return inner.fileTimeToLocalFileTime(u, l, e);
-    }
-    std::string shortDateFormat() override { return {}; }
-    std::string dateSeparator() override { return "/"; }
-    std::string timeSeparator() override { return ":"; }
+    using ForwardingClock::ForwardingClock;
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME&) override { return Date(30828, 1, 1); }
 };
 
 template <class T, class... A>
@@ -56,11 +44,13 @@ Outcome Pass(RunContext& run, FILETIME time) {
 
 class PipelineInMemory : public ::testing::Test {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
-    std::string& console = platform.mem.memConsole.consoleText;
+    std::string& console = mem.memConsole.consoleText;
 
-    void SetUp() override { platform.mem.memClock.offsetMinutes = 60; }
+    void SetUp() override { mem.memClock.offsetMinutes = 60; }
     template <class T, class... A>
     void add(A&&... args) {
         Append<T>(run, std::forward<A>(args)...);
@@ -122,10 +112,10 @@ TEST_F(PipelineInMemory, FailedZoneConversionStillRunsTheChangesFromAnEmptyDate)
     EntryRecord ref;
     ref.name = "ref";
     ref.lastWriteTime = Utc(2015, 3, 4, 5, 6, 7, 8);
-    platform.scripted.entries = {{"", ref}};
+    scripted.entries = {{"", ref}};
     add<TChangeToRefFile>(run, "ref", 0, true);
-    platform.mem.memClock.failUtcToLocal = true;
-    platform.mem.memClock.failCode = 1234;
+    mem.memClock.failUtcToLocal = true;
+    mem.memClock.failCode = 1234;
 
     Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToTzSpecificLocalTime - system error 1234\n\n");
@@ -156,7 +146,8 @@ TEST_F(PipelineInMemory, ImpossibleDatesAreRejectedAndTheFieldKept) {
 }
 
 TEST_F(PipelineInMemory, UtcFormBeyondFileTimesIsRejectedLast) {
-    platform.useClock(std::make_unique<OutOfRangeClock>());
+    OutOfRangeClock outOfRange{mem.memClock};
+    platform = platform.with(outOfRange);
     add<TChangeHour>(run, 3, true);
     const Outcome out = Pass(run, Utc(2016, 5, 1));
     EXPECT_EQ(console, "Error with SystemTimeToFileTime - system error 87\n\n");
@@ -193,8 +184,11 @@ FILETIME Local(const SYSTEMTIME& wall, int offsetHours, uint64_t ticks = 0) {
 
 class RealZone : public ::testing::TestWithParam<Zone> {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
+    std::unique_ptr<Clock> systemClock;
     std::string savedTz;
     bool hadTz = false;
 
@@ -204,7 +198,8 @@ protected:
             savedTz = tz;
         }
         if (!UseZone(GetParam().name)) GTEST_SKIP() << "this run has another zone";
-        platform.useSystemClock();
+        systemClock = MakeSystemClock();
+        platform = platform.with(*systemClock);
     }
     void TearDown() override {
 #ifndef _WIN32
@@ -257,12 +252,12 @@ TEST_P(RealZone, CopiesEqualTheirSourceToTheMillisecondInBothPeriods) {
         EXPECT_TRUE(changed);
 
         ref.lastWriteTime = source;
-        platform.scripted.entries = {{"/r/", ref}};
+        scripted.entries = {{"/r/", ref}};
         run.changeList.clear();
         add<TChangeToRefFile>(run, "/r/ref.txt", 0, true);
         EXPECT_EQ(run1(Utc(2001, 1, 1)).value, source.value - 4321);
     }
-    EXPECT_EQ(platform.mem.memConsole.consoleText, "");
+    EXPECT_EQ(mem.memConsole.consoleText, "");
 }
 
 TEST_P(RealZone, UnchangedFieldKeepsItsExactValue) {
@@ -282,14 +277,14 @@ TEST_P(RealZone, ImpossibleDatesGiveTheErrorLineAndKeepTheField) {
     } cases[] = {{Date(2026, 4, 10, 12), 31}, {Date(2026, 2, 10, 12), 29}};
     const std::string line = "Error with TzSpecificLocalTimeToSystemTime - ";
     for (const auto& c : cases) {
-        platform.mem.memConsole.consoleText.clear();
+        mem.memConsole.consoleText.clear();
         run.changeList.clear();
         add<TChangeDay>(run, c.day, true);
         const FILETIME start = Local(c.start, z.januaryOffset);
         const Outcome out = Pass(run, start);
         EXPECT_EQ(out.time, start) << c.day;
         EXPECT_FALSE(out.changed);
-        const std::string& text = platform.mem.memConsole.consoleText;
+        const std::string& text = mem.memConsole.consoleText;
         EXPECT_EQ(text.rfind(line, 0), 0u) << text;
         EXPECT_EQ(text.find("Error with", 1), std::string::npos) << text;
     }
@@ -308,18 +303,20 @@ TEST_P(RealZone, SubtractionBefore1601EndsTheRun) {
 TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {
     const Zone& z = GetParam();
     Clock& clock = platform.clock();
-    uint32_t error = 0;
-    SYSTEMTIME local, back;
-    ASSERT_TRUE(clock.utcToLocal(Date(30827, 7, 1, 12), local, error));
-    EXPECT_EQ(local.wHour, 12 + z.julyOffset);
-    ASSERT_TRUE(clock.utcToLocal(Date(30827, 1, 15, 12), local, error));
-    EXPECT_EQ(local.wHour, 12 + z.januaryOffset);
+    Result<SYSTEMTIME> local = clock.utcToLocal(Date(30827, 7, 1, 12));
+    ASSERT_TRUE(local.ok());
+    EXPECT_EQ(local->wHour, 12 + z.julyOffset);
+    local = clock.utcToLocal(Date(30827, 1, 15, 12));
+    ASSERT_TRUE(local.ok());
+    EXPECT_EQ(local->wHour, 12 + z.januaryOffset);
     for (const SYSTEMTIME utc : {Date(1601, 1, 2, 12, 0, 0, 1), Date(1900, 6, 1), Date(30827, 12, 30, 23, 59, 59, 999)}) {
-        ASSERT_TRUE(clock.utcToLocal(utc, local, error)) << utc.wYear;
-        ASSERT_TRUE(clock.localToUtc(local, back, error)) << utc.wYear;
+        local = clock.utcToLocal(utc);
+        ASSERT_TRUE(local.ok()) << utc.wYear;
+        const Result<SYSTEMTIME> back = clock.localToUtc(local.value());
+        ASSERT_TRUE(back.ok()) << utc.wYear;
         FILETIME a, b;
         ASSERT_TRUE(SystemTimeToFileTime(utc, a));
-        ASSERT_TRUE(SystemTimeToFileTime(back, b)) << back.wYear;
+        ASSERT_TRUE(SystemTimeToFileTime(back.value(), b)) << back->wYear;
         EXPECT_EQ(a, b) << utc.wYear;
     }
 }
@@ -328,11 +325,9 @@ TEST_P(RealZone, ConversionsCoverTheWholeRangeOfFileTimes) {
 // Today's offset added to the last file time must be refused, not wrap around.
 TEST_P(RealZone, LocalFileTimeBeyondTheLastFileTimeIsRefused) {
     const Zone& z = GetParam();
-    FILETIME local;
-    uint32_t error = 0;
     const FILETIME last{0x7FFFFFFFFFFFFFFFull};
-    EXPECT_EQ(platform.clock().fileTimeToLocalFileTime(last, local, error), z.januaryOffset == 0 && z.julyOffset == 0);
-    EXPECT_FALSE(platform.clock().fileTimeToLocalFileTime(FILETIME{last.value + 1}, local, error));
+    EXPECT_EQ(platform.clock().fileTimeToLocalFileTime(last).ok(), z.januaryOffset == 0 && z.julyOffset == 0);
+    EXPECT_FALSE(platform.clock().fileTimeToLocalFileTime(FILETIME{last.value + 1}).ok());
 }
 #endif
 
@@ -340,10 +335,9 @@ TEST_P(RealZone, ImpossibleLocalDatesAreRejectedNotNormalised) {
     Clock& clock = platform.clock();
     for (const SYSTEMTIME local : {Date(2026, 4, 31, 12), Date(2026, 2, 30, 12), Date(2026, 0, 10, 12),
                                    Date(2026, 2, 29, 12), Date(2026, 1, 1, 24)}) {
-        SYSTEMTIME utc = Date(1999, 9, 9);
-        uint32_t error = 0;
-        EXPECT_FALSE(clock.localToUtc(local, utc, error)) << local.wMonth << "/" << local.wDay;
-        EXPECT_NE(error, 0u);
+        const Result<SYSTEMTIME> utc = clock.localToUtc(local);
+        EXPECT_FALSE(utc.ok()) << local.wMonth << "/" << local.wDay;
+        EXPECT_NE(utc.error(), 0u);
     }
 }
 
@@ -365,9 +359,9 @@ TEST_P(RealZone, GapsAndOverlapsFollowThePlatformRule) {
     };
     for (const auto& c : cases) {
         if (std::string(c.zone) != GetParam().name) continue;
-        SYSTEMTIME utc;
-        uint32_t error = 0;
-        ASSERT_TRUE(platform.clock().localToUtc(c.local, utc, error));
+        const Result<SYSTEMTIME> converted = platform.clock().localToUtc(c.local);
+        ASSERT_TRUE(converted.ok());
+        const SYSTEMTIME& utc = converted.value();
 #ifdef _WIN32
         const SYSTEMTIME& expected = c.windowsUtc;
 #else

@@ -26,9 +26,11 @@ std::string Describe(const TChange& c) {
 
 class DatePart : public ::testing::Test {
 protected:
-    KitPlatform platform;
+    MemPlatform mem;
+    ScriptedFiles scripted{mem.memFiles};
+    Platform platform = mem.with(scripted);
     RunContext run{platform};
-    MemConsole& console = platform.mem.memConsole;
+    MemConsole& console = mem.memConsole;
 
     void SetUp() override { run.settings.dateFormat = "M-D-Y"; }  // now: 2026-12-12 10:30:15.250
 
@@ -202,9 +204,9 @@ TEST_F(DatePart, ListKeepsArgumentOrder) {
 
 TEST_F(DatePart, CurrentTimeIsTakenOncePerArgument) {
     parse("t=$:$:$");
-    EXPECT_EQ(platform.mem.memClock.localNowCalls, 1);
+    EXPECT_EQ(mem.memClock.localNowCalls, 1);
     parse("hour=4");
-    EXPECT_EQ(platform.mem.memClock.localNowCalls, 2);
+    EXPECT_EQ(mem.memClock.localNowCalls, 2);
     EXPECT_EQ(made(), (Lines{"Hour=10", "Minute=30", "Second=15", "Hour=4"}));
 }
 
@@ -252,8 +254,8 @@ TEST_F(DatePart, ReferenceFilesAreLookedUpAsWrittenWhereCaseMatters) {
     EntryRecord ref;
     ref.name = "Ref.txt";
     ref.lastWriteTime = Utc(2015, 3, 4);
-    platform.scripted.entries = {{"/home/Ann/", ref}, {"", ref}};
-    platform.scripted.entries[1].record.name = "a=b c";
+    scripted.entries = {{"/home/Ann/", ref}, {"", ref}};
+    scripted.entries[1].record.name = "a=b c";
     const RefCase cases[] = {
         {"file=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(modified) from file /home/Ann/Ref.txt"},
         {"FILEM=/home/Ann/Ref.txt", "/home/Ann/|Ref.txt", "(modified) from file /home/Ann/Ref.txt"},
@@ -264,7 +266,7 @@ TEST_F(DatePart, ReferenceFilesAreLookedUpAsWrittenWhereCaseMatters) {
     for (const auto& c : cases) {
         console.stdoutLines.clear();
         parse(c.argument);
-        EXPECT_EQ(platform.scripted.searches.back(), c.search);
+        EXPECT_EQ(scripted.searches.back(), c.search);
         EXPECT_EQ(console.stdoutLines, Lines{std::string("Getting reference date/time ") + c.line});
     }
     EXPECT_EQ(errorOf("file=/home/ann/ref.txt"), "Couldn't open reference file /home/ann/ref.txt");
@@ -272,13 +274,13 @@ TEST_F(DatePart, ReferenceFilesAreLookedUpAsWrittenWhereCaseMatters) {
 }
 
 TEST_F(DatePart, ReferenceFilesAreUpperCasedWhereCaseDoesNotMatter) {
-    platform.mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
+    mem.memEnv.rules = PathRules{"\\:", '\\', ".\\*.*", true, false, false};
     EntryRecord ref;
     ref.name = "REF.TXT";
-    platform.scripted.entries = {{"C:\\", ref}};
+    scripted.entries = {{"C:\\", ref}};
     run.settings.quiet = true;
     parse("file=c:\\ref.txt");
-    EXPECT_EQ(platform.scripted.searches.back(), "C:\\|REF.TXT");
+    EXPECT_EQ(scripted.searches.back(), "C:\\|REF.TXT");
     EXPECT_TRUE(console.stdoutLines.empty());
     EXPECT_EQ(errorOf("filec=c:\\data\\ref.txt"), "Couldn't open reference file C:\\DATA\\REF.TXT");
 }

@@ -43,7 +43,7 @@ TEST_F(EntryDatesTest, WritesAllThreeTimesInOneCall) {
 TEST_F(EntryDatesTest, DatesNotKeptOrOutOfRangeLeaveTheEntryAsItWas) {
     AddStale("top/a.txt");
     fs.addFile("top/b.txt", kTimeOutOfRange, Hours(5), Hours(9));
-    fs.failSetTimes["top/a.txt"] = kErrorTimeNotKept;
+    faults.fail("setTimes", "top/a.txt", kErrorTimeNotKept);
     Walk();
     const std::string a = std::to_string(Hours(1).value), c = std::to_string(Hours(5).value),
                       x = std::to_string(Hours(9).value);
@@ -88,7 +88,7 @@ TEST_F(EntryDatesTest, PromptAnswers) {
         FILETIME o, n;
         WalkFolder(r, "top/", "*.*", o, n);
         std::vector<std::string> written;
-        for (const auto& l : p.memFiles.log)
+        for (const auto& l : p.faults.log)
             if (l.rfind("setTimes ", 0) == 0) written.push_back(l.substr(9, l.find(' ', 9) - 9));
         EXPECT_EQ(written, c.written) << c.keys;
         EXPECT_EQ(p.memConsole.consoleText, c.console) << c.keys;
@@ -158,7 +158,7 @@ TEST_F(EntryDatesTest, OnlyFilesAndOnlyFolders) {
                           {false, true, {"top/dir"}},
                           {true, true, {}}};
     for (const Case& c : cases) {
-        fs.log.clear();
+        faults.log.clear();
         fs.at("top/file.txt").creationTime = Hours(5);
         fs.at("top/dir").creationTime = Hours(5);
         s.onlyFiles = c.onlyFiles;
@@ -206,16 +206,16 @@ TEST_F(EntryDatesTest, LinksGetTheirOwnTimes) {
 // is as it was, and the run ends with exit code 1.
 struct FaultCase {
     const char* name;
-    void (*inject)(MemFileSystem&);
+    void (*inject)(MemPlatform&);
     const char* message;
 };
 
 TEST_F(EntryDatesTest, Faults) {
     const FaultCase cases[] = {
-        {"open fails", [](MemFileSystem& f) { f.failOpen["top/2.txt"] = 32; }, "Error with SetFileTime - system error 32"},
-        {"set fails", [](MemFileSystem& f) { f.failSetTimes["top/2.txt"] = 1117; },
+        {"open fails", [](MemPlatform& p) { p.faults.fail("setTimes", "top/2.txt", 32); }, "Error with SetFileTime - system error 32"},
+        {"set fails", [](MemPlatform& p) { p.faults.fail("setTimes", "top/2.txt", 1117); },
          "Error with SetFileTime - system error 1117"},
-        {"entry vanishes", [](MemFileSystem& f) { f.vanishAfterEnumeration.insert("top/2.txt"); },
+        {"entry vanishes", [](MemPlatform& p) { p.memFiles.vanishAfterEnumeration.insert("top/2.txt"); },
          "Error with SetFileTime - system error 2"},
     };
     for (const FaultCase& c : cases) {
@@ -228,7 +228,7 @@ TEST_F(EntryDatesTest, Faults) {
         f.addFile("top/1.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
         f.addFile("top/2.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
         f.addFile("top/3.txt", Hours(1), Hours(2), {}, kAttrReadOnly);
-        c.inject(f);
+        c.inject(p);
         FILETIME o, n;
         WalkFolder(r, "top/", "*.*", o, n);
         EXPECT_THAT(p.memConsole.consoleText, HasSubstr(c.message)) << c.name;

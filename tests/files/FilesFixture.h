@@ -17,23 +17,12 @@ inline FILETIME Hours(int h) { return FILETIME{129000000000000000ULL + uint64_t(
 
 inline KeyPress Key(char c) { return KeyPress{static_cast<uint8_t>(c), 0}; }
 
-// The system's file system behind the in-memory console, environment and clock.
-struct RealFilesParts {
-    explicit RealFilesParts(std::unique_ptr<FileSystem> files) : real(std::move(files)) {}
-    MemPlatform mem;
-    std::unique_ptr<FileSystem> real;
-};
-class RealFilesPlatform final : public RealFilesParts, public Platform {
-public:
-    explicit RealFilesPlatform(std::unique_ptr<FileSystem> files)
-        : RealFilesParts(std::move(files)), Platform(mem.with(*real)) {}
-};
-
 class FilesTest : public testing::Test {
 protected:
     MemPlatform p;
     RunContext run{p};
     MemFileSystem& fs = p.memFiles;
+    FaultyFileSystem& faults = p.faults;
     MemConsole& con = p.memConsole;
     RunSettings& s = run.settings;
 
@@ -55,7 +44,7 @@ protected:
 
     std::vector<std::string> LogOf(const std::string& prefix) const {
         std::vector<std::string> out;
-        for (const auto& l : fs.log)
+        for (const auto& l : faults.log)
             if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
         return out;
     }

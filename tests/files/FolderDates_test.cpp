@@ -39,7 +39,7 @@ TEST_F(FolderDatesTest, EachModeTakesItsTimes) {
         {FolderMode::DirFix, Hours(10), Hours(20), Hours(5), Hours(40)},
     };
     for (const Case& c : cases) {
-        fs.log.clear();
+        faults.log.clear();
         s.folderMode = c.mode;
         Walk();
         EXPECT_THAT(LogOf("setTimes"), ElementsAre(Set("top/sub", c.subC, c.subW), Set("top", c.topC, c.topW)))
@@ -58,7 +58,7 @@ TEST_F(FolderDatesTest, FolderWithoutCountedFiles) {
     s.folderMode = FolderMode::DirOldest;
     Walk();
     EXPECT_THAT(LogOf("setTimes top/empty"), IsEmpty());
-    fs.log.clear();
+    faults.log.clear();
     s.folderMode = FolderMode::DirFix;
     Walk();
     EXPECT_THAT(LogOf("setTimes top/empty"), ElementsAre(Set("top/empty", {}, {})));
@@ -71,7 +71,7 @@ TEST_F(FolderDatesTest, ReadOnlySubFolderIsSkippedButItsFilesStillCount) {
     EXPECT_EQ(con.consoleText, "top/sub-Skipped - read-only - use option '-readonly' to change\n");
     EXPECT_THAT(LogOf("set"), ElementsAre(Set("top", Hours(15), Hours(15))));
 
-    fs.log.clear();
+    faults.log.clear();
     s.changeReadOnly = true;
     Walk();
     EXPECT_THAT(LogOf("set"), ElementsAre(Set("top/sub", Hours(15), Hours(15)), Set("top", Hours(15), Hours(15))));
@@ -104,7 +104,7 @@ TEST_F(FolderDatesTest, PreviewAndOnlyFiles) {
 }
 
 TEST_F(FolderDatesTest, FailedFolderStepIsReportedAndItsValuesStillTravelUp) {
-    fs.failOpen["top/sub"] = 32;
+    faults.fail("setTimes", "top/sub", 32);
     s.folderMode = FolderMode::DirNewest;
     Walk();
     EXPECT_EQ(con.consoleText, "Error with SetFileTime - system error 32\n\n");
@@ -115,7 +115,7 @@ TEST_F(FolderDatesTest, FailedFolderStepIsReportedAndItsValuesStillTravelUp) {
 // The folder that cannot be opened still gets its line and its prompt; the failure is told where
 // the times would be set, so preview tells nothing.
 TEST_F(FolderDatesTest, FolderThatCannotBeOpenedIsAskedAboutFirst) {
-    fs.failOpen["top/sub"] = 32;
+    faults.fail("setTimes", "top/sub", 32);
     s.folderMode = FolderMode::DirNewest;
     s.confirmEach = true;
     con.keys = {Key('y'), Key('n')};

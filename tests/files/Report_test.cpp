@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "FilesFixture.h"
+#include "support/Forwarding.h"
 #include "files/Report.h"
 
 namespace stampra::test {
@@ -21,32 +22,28 @@ FILETIME Utc(int y, unsigned mo, unsigned d, int h, int mi, int sec) {
 
 // Central European time with the EU rule (summer time from 01:00 UTC on the last Sunday of March
 // to 01:00 UTC on the last Sunday of October), so both sides of a change are fixed.
-class BerlinClock final : public Clock {
+class BerlinClock final : public ForwardingClock {
 public:
-    std::string pattern = "dd.MM.yyyy";
-    std::string dateSep = ".", timeSep = ":";
+    using ForwardingClock::ForwardingClock;
 
     static sys_seconds LastSunday(int y, unsigned m) {
         const sys_days last{year{y} / month{m} / Sunday[std::chrono::last]};
         return last + hours{1};
     }
-    SYSTEMTIME localNow() override { return {}; }
-    FILETIME utcNow() override { return {}; }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t&) override {
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& u) override {
         const sys_seconds t = sys_days{year{u.wYear} / month{u.wMonth} / day{u.wDay}} + hours{u.wHour} +
                               minutes{u.wMinute} + seconds{u.wSecond};
         const bool summer = t >= LastSunday(u.wYear, 3) && t < LastSunday(u.wYear, 10);
         const sys_seconds local = t + hours{summer ? 2 : 1};
         const year_month_day ymd{floor<days>(local)};
         const hh_mm_ss hms{local - floor<days>(local)};
-        l = SYSTEMTIME{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())), 0,
-                       static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
-                       static_cast<uint16_t>(hms.minutes().count()), static_cast<uint16_t>(hms.seconds().count()),
-                       u.wMilliseconds};
-        return true;
+        return SYSTEMTIME{static_cast<uint16_t>(int(ymd.year())), static_cast<uint16_t>(unsigned(ymd.month())), 0,
+                          static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
+                          static_cast<uint16_t>(hms.minutes().count()), static_cast<uint16_t>(hms.seconds().count()),
+                          u.wMilliseconds};
     }
     // The earlier of the instants that read as this local time, as the real clock does.
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& error) override {
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& l) override {
         for (int offset : {2, 1}) {
             const sys_seconds t = sys_days{year{l.wYear} / month{l.wMonth} / day{l.wDay}} + hours{l.wHour - offset} +
                                   minutes{l.wMinute} + seconds{l.wSecond};
@@ -56,35 +53,26 @@ public:
                                  0, static_cast<uint16_t>(unsigned(ymd.day())), static_cast<uint16_t>(hms.hours().count()),
                                  static_cast<uint16_t>(hms.minutes().count()),
                                  static_cast<uint16_t>(hms.seconds().count()), l.wMilliseconds};
-            SYSTEMTIME back;
-            if (utcToLocal(candidate, back, error) && back.wHour == l.wHour && back.wDay == l.wDay) return u = candidate, true;
+            const Result<SYSTEMTIME> back = utcToLocal(candidate);
+            if (back.ok() && back->wHour == l.wHour && back->wDay == l.wDay) return candidate;
         }
-        return false;
+        return Fail(87);
     }
-    bool fileTimeToLocalFileTime(FILETIME, FILETIME&, uint32_t&) override { return false; }
-    std::string shortDateFormat() override { return pattern; }
-    std::string dateSeparator() override { return dateSep; }
-    std::string timeSeparator() override { return timeSep; }
-};
-
-struct ReportParts {
-    MemPlatform mem;
-    BerlinClock berlin;
-};
-class ReportPlatform final : public ReportParts, public Platform {
-public:
-    ReportPlatform() : Platform(mem.with(berlin)) {}
 };
 
 class ReportTest : public testing::Test {
 protected:
-    ReportPlatform p;
+    MemPlatform mem;
+    BerlinClock berlin{mem.memClock};
+    Platform p = mem.with(berlin);
     RunContext run{p};
-    MemFileSystem& fs = p.mem.memFiles;
-    MemEnvironment& env = p.mem.memEnv;
-    std::vector<std::string>& out = p.mem.memConsole.stdoutLines;
+    MemFileSystem& fs = mem.memFiles;
+    MemEnvironment& env = mem.memEnv;
+    std::vector<std::string>& out = mem.memConsole.stdoutLines;
 
     ReportTest() {
+        mem.memClock.dateFormat = "dd.MM.yyyy";
+        mem.memClock.dateSep = ".";
         run.settings.folderMode = FolderMode::Report;
         run.settings.changeFields = kFieldModified;
         fs.addFolder("top");
@@ -135,7 +123,7 @@ TEST_F(ReportTest, DateIsNumbersInThePatternOrder) {
     };
     for (const Case& c : cases) {
         run.settings.shortDateFormat = c.pattern;
-        p.berlin.dateSep = c.dateSep;
+        mem.memClock.dateSep = c.dateSep;
         EXPECT_EQ(FormatReportDate(run, Utc(2009, 3, 5, 11, 0, 0)), std::string(c.expected) + " -time=12:00:00 -msec=000")
             << c.pattern;
     }
@@ -210,14 +198,14 @@ TEST_F(ReportTest, NameWithAWildcardIsWrittenLikeAnyOther) {
 // wildcard for the restoring run: such an entry is left out (and said), the others stay.
 TEST_F(ReportTest, PathTheCodePageCannotHoldIsLeftOut) {
     env.rules.shellScriptReport = false;
-    p.mem.memConsole.uncarried = "\xE6\x97\xA5";  // a character the code page lacks
+    mem.memConsole.uncarried = "\xE6\x97\xA5";  // a character the code page lacks
     fs.addFile("top/\xE6\x97\xA5.txt", Utc(2020, 1, 1, 0, 0, 0));
     fs.addFile("top/plain.txt", Utc(2020, 1, 1, 0, 0, 0));
     Walk();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "rem Left out: a path that the code page of the report cannot hold");
     EXPECT_THAT(out[1], testing::EndsWith("\"./top/plain.txt\" <nul & if errorlevel 1 set STAMPRA_RC=1"));
-    EXPECT_THAT(p.mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
+    EXPECT_THAT(mem.memConsole.consoleText, testing::HasSubstr("Left out of the report: top/\xE6\x97\xA5.txt - "));
     EXPECT_TRUE(run.failureReported);
 }
 
@@ -234,7 +222,7 @@ TEST_F(ReportTest, TimeThatCannotBeConvertedLeavesTheDateOut) {
     fs.addFile("top/bad", FILETIME{0x8000000000000001ULL});
     Walk();
     EXPECT_THAT(out, ElementsAre("'/opt/stampra/stampra' -RESTORING MODIFIED=  './top/bad' </dev/null || rc=1"));
-    EXPECT_EQ(p.mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
+    EXPECT_EQ(mem.memConsole.consoleText, "Error with FileTimeToSystemTime - system error 87\n\n");
     EXPECT_TRUE(run.failureReported);
 }
 

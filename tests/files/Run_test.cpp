@@ -23,7 +23,7 @@ TEST_F(RunTest, FailedWriteGivesExitCodeOne) {
     fs.addFolder("top");
     AddStale("top/1.txt");
     AddStale("top/2.txt");
-    fs.failSetTimes["top/1.txt"] = 1117;
+    faults.fail("setTimes", "top/1.txt", 1117);
     EXPECT_EQ(Run({"-FILEFIX", "top/*.*"}), 1);
     EXPECT_THAT(con.consoleText, HasSubstr("Error with SetFileTime - system error 1117"));
     EXPECT_EQ(fs.at("top/2.txt").creationTime, Hours(1));
@@ -78,7 +78,7 @@ TEST_F(RestoringLineTest, SetsExactlyItsOwnEntry) {
     p.memEnv.optionVar = "-P -R";
     for (const char* name : {"a.txt", "A.TXT", "Thumbs.db", "year=2023", "a*b", "b", "b."}) {
         const std::string path = std::string("top/") + name;
-        fs.log.clear();
+        faults.log.clear();
         EXPECT_EQ(Line(path), 0) << name;
         EXPECT_EQ(Written(), std::vector<std::string>{path}) << name;
         EXPECT_THAT(LogOf("enumerate"), testing::IsEmpty()) << name;

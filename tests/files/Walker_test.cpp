@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "FilesFixture.h"
+#include "support/Forwarding.h"
 #include "base/Error.h"
 
 namespace stampra::test {
@@ -151,7 +152,7 @@ TEST_F(WalkerTest, EachEntryIsChangedOnceInARunWhateverReachesIt) {
     s.fileFix = true;
     s.onlyFiles = true;
     for (const Case& c : cases) {
-        fs.log.clear();
+        faults.log.clear();
         for (const char* f : {"top/sub/d.jpg", "top/other/e.jpg", "top/a.jpg", "top/b.JPG", "top/c.txt"})
             fs.at(f).creationTime = Hours(5);
         s.recurse = c.recurse;
@@ -188,7 +189,7 @@ TEST_F(WalkerTest, EnumerationThatFailsMidwayIsReportedAndTheWalkGoesOn) {
     AddStale("top/a/1.txt");
     AddStale("top/a/2.txt");
     AddStale("top/b.txt");
-    fs.enumerationEndsAfter["top/a"] = 1;
+    faults.endEnumerationAfter("top/a", 1);
     s.recurse = true;
     s.fileFix = true;
     Walk();
@@ -231,37 +232,37 @@ TEST_F(WalkerTest, MissingFolderOrNoMatchIsSilent) {
 
 // A tree as deep as wanted without storing it: every folder holds one folder "d" and one file,
 // down to the given depth.
-class DeepFileSystem final : public FileSystem {
+class DeepFileSystem final : public ForwardingFileSystem {
 public:
-    explicit DeepFileSystem(int depth) : depth_(depth) {}
+    DeepFileSystem(FileSystem& inner, int depth) : ForwardingFileSystem(inner), depth_(depth) {}
     int folderSteps = 0;
     int maxSeen = 0;
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string&, EnumNeeds) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string&,
+                                                      EnumNeeds) override {
         const int d = Depth(folder);
         maxSeen = std::max(maxSeen, d);
-        return std::make_unique<Listing>(d <= depth_);
+        return std::unique_ptr<DirEnumeration>(std::make_unique<Listing>(d <= depth_));
     }
-    bool setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*, uint32_t&) override {
+    Status setTimes(const std::string&, OpenVariant, const FILETIME*, const FILETIME*, const FILETIME*) override {
         ++folderSteps;
-        return true;
+        return {};
     }
-    bool canSetCreationTime() override { return true; }
-    bool setAttributes(const std::string&, uint32_t, uint32_t&) override { return true; }
-    bool folderId(const std::string& path, FolderId& id) override {
-        if (path.find("..") != std::string::npos) return false;  // no folders above the top
-        id = {1, static_cast<uint64_t>(Depth(path))};
-        return true;
+    Result<FolderId> folderId(const std::string& path) override {
+        if (path.find("..") != std::string::npos) return Fail(2);  // no folders above the top
+        return FolderId{1, static_cast<uint64_t>(Depth(path))};
     }
-    bool lookUp(const std::string&, EntryRecord&, uint32_t& error) override { return error = 2, false; }
-    std::unique_ptr<ReadableFile> openRead(const std::string&, uint32_t&) override { return nullptr; }
+    // Entering is looking the identity up, of this tree and not the inner one.
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override {
+        return FileSystem::enterFolder(path, step);
+    }
 
 private:
     static int Depth(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
     struct Listing final : DirEnumeration {
         explicit Listing(bool hasSub) : left(hasSub ? 2 : 1) {}
         int left;
-        bool next(EntryRecord& e) override {
+        Result<bool> next(EntryRecord& e) override {
             if (left == 0) return false;
             e = EntryRecord{};
             e.name = left == 2 ? "d" : "f";
@@ -274,27 +275,19 @@ private:
     int depth_;
 };
 
-struct DeepParts {
-    explicit DeepParts(int depth) : deep(depth) {}
-    MemPlatform mem;
-    DeepFileSystem deep;
-};
-class DeepPlatform final : public DeepParts, public Platform {
-public:
-    explicit DeepPlatform(int depth) : DeepParts(depth), Platform(mem.with(deep)) {}
-};
-
 TEST(DeepWalk, TenThousandLevelsDoNotExhaustTheStack) {
     constexpr int kDepth = 10000;
-    DeepPlatform p(kDepth);
+    MemPlatform mem;
+    DeepFileSystem deep{mem.memFiles, kDepth};
+    Platform p = mem.with(deep);
     RunContext run(p);
     run.settings.recurse = true;
     run.settings.quiet = true;
     run.settings.folderMode = FolderMode::DirFix;
     FILETIME oldest, newest;
     WalkFolder(run, "t/", "*.*", oldest, newest);
-    EXPECT_EQ(p.deep.maxSeen, kDepth + 1);
-    EXPECT_EQ(p.deep.folderSteps, kDepth);
+    EXPECT_EQ(deep.maxSeen, kDepth + 1);
+    EXPECT_EQ(deep.folderSteps, kDepth);
     EXPECT_EQ(oldest, Hours(1));
 }
 

@@ -15,5 +15,7 @@ endif()
 
 # The walk on real files: entries reached twice, links, the swap race and dates out of range.
 if(NOT WIN32)
+  add_test(NAME files_run_faults_ordinary_user
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/as_user.sh $<TARGET_FILE:files_tests> "RunFaults.*")
   add_test(NAME files_walk_end_to_end COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/files/walk_e2e.sh $<TARGET_FILE:stampra>)
 endif()

@@ -115,4 +115,19 @@ else
     echo "skipped: no file system here holds dates before 1601 and after 30828"
 fi
 
+# A folder that is there but cannot be read is an error that names it, exit code 1; the rest of
+# the tree still gets its change. Root reads every folder, so this runs as an ordinary user.
+if [ "$(id -u)" -eq 0 ] && id stampra-test >/dev/null 2>&1; then
+    u=$(mktemp -d); chmod 755 "$u"; cp "$S" "$u/stampra"
+    mkdir -p "$u/t/closed" "$u/t/open"; : >"$u/t/closed/f"; : >"$u/t/open/f"; touch -m -d @$T0 "$u/t/open/f"
+    chown -R stampra-test "$u"; chmod 000 "$u/t/closed"
+    (cd "$u/t" && runuser -u stampra-test -- env HOME="$u" "$u/stampra" -QUIET -R hour=+1 </dev/null >/dev/null 2>"$work/err"); rc=$?
+    [ $rc -eq 1 ] || fail "unreadable folder: exit code $rc"
+    grep -q "^Error with FindFirstFile - ./closed/ - Permission denied" "$work/err" || fail "unreadable folder: $(cat "$work/err")"
+    shifted_once "unreadable folder: the folder beside it" "$u/t/open/f"
+    chmod 755 "$u/t/closed"; rm -rf "$u"
+else
+    echo "skipped: needs root and the user stampra-test"
+fi
+
 exit $failed

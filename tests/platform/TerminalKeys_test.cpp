@@ -38,6 +38,7 @@ TEST(TerminalKeys, DecodesCharactersAndEscapeSequencesAsTheConsoleReportsThem) {
         {"\x03", 3, 0},
         {"\xC5\x99", 0x59, 0},          // U+0159: its low 8 bits
         {"\xC3\xA4", 0xE4, 0},
+        {"\xE0\x81\x81", '?', 0},        // overlong: no character
         {"\x1bOP", 0, 59},              // F1
         {"\x1b[11~", 0, 59},            // F1, older terminals
         {"\x1b[[A", 0, 59},             // F1, Linux console

@@ -27,16 +27,9 @@ public:
         SystemTimeToFileTime(now, local);
         return shifted(local, -offsetMinutes);
     }
-    bool utcToLocal(const SYSTEMTIME& u, SYSTEMTIME& l, uint32_t& error) override {
-        return convert(u, l, offsetMinutes, failUtcToLocal, error);
-    }
-    bool localToUtc(const SYSTEMTIME& l, SYSTEMTIME& u, uint32_t& error) override {
-        return convert(l, u, -offsetMinutes, failLocalToUtc, error);
-    }
-    bool fileTimeToLocalFileTime(FILETIME u, FILETIME& l, uint32_t&) override {
-        l = shifted(u, offsetMinutes);
-        return true;
-    }
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& u) override { return convert(u, offsetMinutes, failUtcToLocal); }
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& l) override { return convert(l, -offsetMinutes, failLocalToUtc); }
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME u) override { return shifted(u, offsetMinutes); }
     std::string shortDateFormat() override { return dateFormat; }
     std::string dateSeparator() override { return dateSep; }
     std::string timeSeparator() override { return timeSep; }
@@ -45,13 +38,11 @@ private:
     static FILETIME shifted(FILETIME t, int32_t minutes) {
         return FILETIME{t.value + static_cast<uint64_t>(static_cast<int64_t>(minutes) * 600000000)};
     }
-    bool convert(const SYSTEMTIME& in, SYSTEMTIME& out, int32_t minutes, bool fault, uint32_t& error) {
+    Result<SYSTEMTIME> convert(const SYSTEMTIME& in, int32_t minutes, bool fault) const {
         FILETIME t;
-        if (fault || !SystemTimeToFileTime(in, t) || !FileTimeToSystemTime(shifted(t, minutes), out)) {
-            error = failCode;
-            return false;
-        }
-        return true;
+        SYSTEMTIME out;
+        if (fault || !SystemTimeToFileTime(in, t) || !FileTimeToSystemTime(shifted(t, minutes), out)) return Fail(failCode);
+        return out;
     }
 };
 

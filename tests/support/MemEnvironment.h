@@ -34,20 +34,20 @@ public:
     std::string programPath() override { return path; }
     ProgramVersion programVersion() override { return version; }
     const PathRules& pathRules() override { return rules; }
-    uint32_t openDocument(const std::string& d) override {
-        if (openFails) return 2;
+    Status openDocument(const std::string& d) override {
+        if (openFails) return Fail(2);
         opened.push_back(d);
-        return 0;
+        return {};
     }
-    uint32_t openDocumentFallback(const std::string& d) override {
-        if (fallbackFails) return 2;
+    Status openDocumentFallback(const std::string& d) override {
+        if (fallbackFails) return Fail(2);
         opened.push_back("fallback:" + d);
-        return 0;
+        return {};
     }
-    bool copyToClipboard(const std::string& t) override {
-        if (clipboardFails) return false;
+    Status copyToClipboard(const std::string& t) override {
+        if (clipboardFails) return Fail(5);
         clipboard = t;
-        return true;
+        return {};
     }
     std::string systemErrorText(uint32_t code) override { return "system error " + std::to_string(code) + "\n"; }
     uint32_t invalidParameterCode() override { return 87; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Path.h"
 #include "base/Wildcard.h"
 
 namespace stampra::test {
@@ -14,9 +15,8 @@ constexpr uint32_t kAccessDenied = 5;
 
 class MemEnumeration final : public DirEnumeration {
 public:
-    MemEnumeration(MemFileSystem& fs, std::string key, std::string folder, std::string pattern, bool times, int endsAfter)
-        : fs_(fs), key_(std::move(key)), folder_(std::move(folder)), pattern_(std::move(pattern)), times_(times),
-          endsAfter_(endsAfter) {
+    MemEnumeration(MemFileSystem& fs, std::string key, std::string folder, std::string pattern, bool times)
+        : fs_(fs), key_(std::move(key)), folder_(std::move(folder)), pattern_(std::move(pattern)), times_(times) {
         names_ = {".", ".."};
         const auto& children = fs_.nodes_.at(key_).children;
         names_.insert(names_.end(), children.begin(), children.end());
@@ -24,7 +24,7 @@ public:
     }
     ~MemEnumeration() override { --fs_.openEnumerations; }
 
-    bool next(EntryRecord& entry) override {
+    Result<bool> next(EntryRecord& entry) override {
         while (pos_ < names_.size()) {
             const std::string name = names_[pos_++];
             if (!MatchesWildcard(name, pattern_)) continue;
@@ -36,8 +36,6 @@ public:
             }
             auto it = fs_.nodes_.find(key_.empty() ? name : key_ + "/" + name);
             if (it == fs_.nodes_.end()) continue;  // removed since the enumeration started
-            if (endsAfter_ >= 0 && yielded_ >= endsAfter_) return error_ = 59, false;
-            ++yielded_;
             entry = it->second.record;
             if (!times_ && !entry.isDirectory()) {  // a folder's times come at no cost, as from the system
                 entry.creationTime = entry.lastAccessTime = entry.lastWriteTime = FILETIME{};
@@ -49,15 +47,10 @@ public:
         }
         return false;
     }
-    uint32_t error() const override { return error_; }
-
 private:
-    uint32_t error_ = 0;
     MemFileSystem& fs_;
     std::string key_, folder_, pattern_;
     bool times_;
-    int endsAfter_;
-    int yielded_ = 0;
     std::vector<std::string> names_;
     size_t pos_ = 0;
 };
@@ -68,27 +61,15 @@ class MemReadable final : public ReadableFile {
 public:
     explicit MemReadable(std::string data) : data_(std::move(data)) {}
     uint64_t size() const override { return data_.size(); }
-    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t&) override {
-        got = offset >= data_.size() ? 0 : std::min<size_t>(n, data_.size() - offset);
+    Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) override {
+        const size_t got = offset >= data_.size() ? 0 : std::min<size_t>(n, data_.size() - offset);
         if (got) std::memcpy(buffer, data_.data() + offset, got);
-        return true;
+        return got;
     }
 
 private:
     std::string data_;
 };
-
-std::string Time(const FILETIME* t) { return t ? std::to_string(t->value) : "-"; }
-
-const char* VariantName(OpenVariant v) {
-    switch (v) {
-        case OpenVariant::File: return "File";
-        case OpenVariant::Folder: return "Folder";
-        case OpenVariant::ReparseFile: return "ReparseFile";
-        case OpenVariant::ReparseFolder: return "ReparseFolder";
-    }
-    return "?";
-}
 
 std::string LastName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -211,80 +192,70 @@ MemFileSystem::Node* MemFileSystem::resolve(const std::string& path, bool follow
     return node;
 }
 
-std::unique_ptr<DirEnumeration> MemFileSystem::enumerate(const std::string& folder, const std::string& pattern,
-                                                         EnumNeeds needs) {
-    log.push_back("enumerate " + folder + "|" + pattern);
-    if (fault && fault("enumerate", Normalize(folder))) return nullptr;
+Result<std::unique_ptr<DirEnumeration>> MemFileSystem::enumerate(const std::string& folder, const std::string& pattern,
+                                                                 EnumNeeds needs) {
     std::string key;
     Node* node = resolve(folder, true, &key);
-    if (!node || !node->record.isDirectory()) return nullptr;
-    auto ends = enumerationEndsAfter.find(Normalize(folder));
-    const int endsAfter = ends == enumerationEndsAfter.end() ? -1 : ends->second;
+    if (!node || !node->record.isDirectory()) return std::unique_ptr<DirEnumeration>(std::make_unique<NoEntries>());
     if (listingSetsLastAccess.value) node->record.lastAccessTime = listingSetsLastAccess;
-    return std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times, endsAfter);
+    return std::unique_ptr<DirEnumeration>(
+        std::make_unique<MemEnumeration>(*this, key, folder, pattern, needs == EnumNeeds::Times));
 }
 
-bool MemFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
-                             const FILETIME* lastAccess, const FILETIME* lastWrite, uint32_t& error) {
+Status MemFileSystem::setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation,
+                               const FILETIME* lastAccess, const FILETIME* lastWrite) {
     const std::string p = Normalize(path);
-    log.push_back("setTimes " + p + " " + VariantName(variant) + " c=" + Time(creation) + " a=" + Time(lastAccess) +
-                  " w=" + Time(lastWrite));
-    if (auto f = failOpen.find(p); f != failOpen.end()) return error = f->second, false;
-    if (uint32_t code = fault ? fault("setTimes", p) : 0) return error = code, false;
     const bool reparse = variant == OpenVariant::ReparseFile || variant == OpenVariant::ReparseFolder;
     Node* node = resolve(p, !reparse);
-    if (!node) return error = kNotFound, false;
+    if (!node) return Fail(kNotFound);
     EntryRecord& r = node->record;
     // Times need only the right to write attributes, which a read-only entry grants; a folder
     // needs the folder open.
-    if (variant == OpenVariant::File && r.isDirectory()) return error = kAccessDenied, false;
-    if (auto f = failSetTimes.find(p); f != failSetTimes.end()) return error = f->second, false;
+    if (variant == OpenVariant::File && r.isDirectory()) return Fail(kAccessDenied);
     if (creation && creation->value) r.creationTime = *creation;
     if (lastAccess && lastAccess->value) r.lastAccessTime = *lastAccess;
     if (lastWrite && lastWrite->value) r.lastWriteTime = *lastWrite;
-    return true;
+    return {};
 }
 
-bool MemFileSystem::setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) {
+Status MemFileSystem::setAttributes(const std::string& path, uint32_t attributes) {
     const std::string p = Normalize(path);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", attributes);
-    log.push_back("setAttributes " + p + " " + hex);
-    if (auto f = failSetAttributes.find(p); f != failSetAttributes.end()) return error = f->second, false;
-    if (uint32_t code = fault ? fault("setAttributes", p) : 0) return error = code, false;
     Node* node = resolve(p, false);
-    if (!node) return error = kNotFound, false;
+    if (!node) return Fail(kNotFound);
     constexpr uint32_t kind = kAttrDirectory | kAttrReparsePoint;
     node->record.attributes = (node->record.attributes & kind) | (attributes & ~kind);
-    return true;
+    return {};
 }
 
-bool MemFileSystem::folderId(const std::string& path, FolderId& id) {
-    log.push_back("folderId " + path);
-    if (fault && fault("folderId", Normalize(path))) return false;
+Result<FolderId> MemFileSystem::folderId(const std::string& path) {
     Node* node = resolve(path, true);
-    if (!node || !node->record.isDirectory()) return false;
-    id = {1, node->id};
-    return true;
+    if (!node || !node->record.isDirectory()) return Fail(kNotFound);
+    return FolderId{1, node->id};
 }
 
-bool MemFileSystem::lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) {
-    const std::string p = Normalize(path);
-    log.push_back("lookUp " + p);
-    if (uint32_t code = fault ? fault("lookUp", p) : 0) return error = code, false;
-    Node* node = resolve(p, false);
-    if (!node) return error = kNotFound, false;
-    entry = node->record;
-    const size_t cut = path.find_last_of('/');
-    entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
-    return true;
+// As the real backends: a listed folder that is a link by now is refused.
+Result<FolderId> MemFileSystem::enterFolder(const std::string& path, FolderStep step) {
+    if (step == FolderStep::Sub) {
+        Node* own = resolve(path, false);
+        if (own && !own->linkTarget.empty()) return Fail(kErrorFolderReplaced);
+    }
+    Result<FolderId> id = folderId(path);
+    if (!id.ok() && step != FolderStep::Top) return Fail(kErrorFolderGone);
+    return id;
 }
 
-std::unique_ptr<ReadableFile> MemFileSystem::openRead(const std::string& path, uint32_t& error) {
-    if (uint32_t code = fault ? fault("openRead", Normalize(path)) : 0) return error = code, nullptr;
+Result<EntryRecord> MemFileSystem::lookUp(const std::string& path) {
+    Node* node = resolve(Normalize(path), false);
+    if (!node) return Fail(kNotFound);
+    EntryRecord entry = node->record;
+    entry.name = FileNamePart(path, "/");
+    return entry;
+}
+
+Result<std::unique_ptr<ReadableFile>> MemFileSystem::openRead(const std::string& path) {
     Node* node = resolve(path, true);
-    if (!node || node->record.isDirectory()) return error = kNotFound, nullptr;
-    return std::make_unique<MemReadable>(node->content);
+    if (!node || node->record.isDirectory()) return Fail(kNotFound);
+    return std::unique_ptr<ReadableFile>(std::make_unique<MemReadable>(node->content));
 }
 
 }  // namespace stampra::test

@@ -1,7 +1,6 @@
-// Files and folders in memory: entries with all three times and attributes, folder links,
-// scripted faults on any call and a log of the calls that write.
+// Files and folders in memory: entries with all three times and attributes, folder links, and
+// the ways a live file system changes under a walk. Faults and the call log are FaultyFileSystem's.
 #pragma once
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -37,35 +36,24 @@ public:
     // The record at path; fails the test when missing.
     EntryRecord& at(const std::string& path);
 
-    // Faults, keyed by the path as the caller passes it (normalised): the error code to fail with.
-    std::map<std::string, uint32_t> failOpen, failSetTimes, failSetAttributes;
     // Entries removed right after an enumeration that needs times has yielded them.
     std::set<std::string> vanishAfterEnumeration;
-    // Folder -> number of entries after which every enumeration of it fails with error 59.
-    std::map<std::string, int> enumerationEndsAfter;
     bool creationSettable = true;
     // Not 0: listing a folder sets its last access time to this, as many file systems do.
     FILETIME listingSetsLastAccess{};
-    // Any call ("enumerate", "setTimes", "setAttributes", "folderId", "lookUp", "openRead") fails with
-    // the code this gives for it, unless 0.
-    std::function<uint32_t(const std::string& call, const std::string& path)> fault;
-
-    // Every call, one line each: "enumerate <folder>|<pattern>", "setTimes <path> <variant>
-    // c=<n> a=<n> w=<n>" (- for none), "setAttributes <path> <hex>", "folderId <path>",
-    // "lookUp <path>".
-    std::vector<std::string> log;
     int openEnumerations = 0;
     int maxOpenEnumerations = 0;
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds needs) override;
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override;
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds needs) override;
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override;
     bool canSetCreationTime() override { return creationSettable; }
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override;
-    bool folderId(const std::string& path, FolderId& id) override;
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override;
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override;
+    Status setAttributes(const std::string& path, uint32_t attributes) override;
+    Result<FolderId> folderId(const std::string& path) override;
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override;
+    Result<EntryRecord> lookUp(const std::string& path) override;
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override;
 
     static std::string Normalize(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "support/MemClock.h"
 #include "support/MemConsole.h"
 #include "support/MemEnvironment.h"
+#include "support/FaultyFileSystem.h"
 #include "support/MemFileSystem.h"
 #include "support/MemSystemFacts.h"
 
@@ -14,13 +15,14 @@ namespace stampra::test {
 // addresses, and nothing reaches them before the constructor ends.
 class MemPlatform final : public Platform {
 public:
-    MemPlatform() : Platform(memConsole, memEnv, memFiles, memClock, memFacts) {}
+    MemPlatform() : Platform(memConsole, memEnv, faults, memClock, memFacts) {}
     MemPlatform(const MemPlatform&) = delete;
     MemPlatform& operator=(const MemPlatform&) = delete;
 
     MemConsole memConsole;
     MemEnvironment memEnv;
     MemFileSystem memFiles;
+    FaultyFileSystem faults{memFiles};  // the file system the platform hands out
     MemClock memClock;
     MemSystemFacts memFacts;
 };

@@ -18,7 +18,7 @@ public:
     std::string documents = "/home/u/Documents/";
     std::string module = "/opt/stampra/stampra";
     std::string stack;  // the call-stack text
-    uint32_t lastErrorCode = 0;
+    uint32_t lastErrorCode = 0;  // the thread's last error, and the code of failed calls
     WindowsVersionFacts version;
     UserFacts user;
     std::set<std::string> failFolders;   // makeFolders fails for these and below
@@ -57,25 +57,23 @@ public:
         thread_local uint32_t id = next++;
         return id;
     }
-    uint32_t lastError() override { return lastErrorCode; }
+    uint32_t threadErrorCode() override { return lastErrorCode; }
 
-    bool makeFolders(const std::string& path) override {
+    Status makeFolders(const std::string& path) override {
         std::lock_guard l(m_);
         std::string p = path;
         while (p.size() > 1 && p.back() == '/') p.pop_back();
         for (const auto& f : failFolders)
-            if (p.rfind(f, 0) == 0) return false;
+            if (p.rfind(f, 0) == 0) return Fail(lastErrorCode);
         for (size_t i = 1; i <= p.size(); ++i)
             if (i == p.size() || p[i] == '/') folders_.insert(p.substr(0, i));
-        return true;
+        return {};
     }
-    AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
+    AppendStatus appendToFile(const std::string& path, std::string_view bytes) override {
         ++appendCalls;
         std::lock_guard l(m_);
-        if (lockedFiles.count(path)) return AppendResult::OpenExistingFailed;
-        if (brokenFiles.count(path) || !folders_.count(parent(path))) {
-            return AppendResult::Failed;
-        }
+        if (lockedFiles.count(path)) return {AppendResult::OpenExistingFailed, lastErrorCode};
+        if (brokenFiles.count(path) || !folders_.count(parent(path))) return {AppendResult::Failed, lastErrorCode};
         std::string& file = files_[path];
         std::string text(bytes);
         if (!text.empty() && !file.empty() && file.back() != '\n') text = "\r\n" + text;
@@ -83,13 +81,12 @@ public:
             if (text.size() > space->second) {
                 file += text.substr(0, space->second);
                 space->second = 0;
-                lastErrorCode = 28;
-                return AppendResult::WriteFailed;
+                return {AppendResult::WriteFailed, 28};
             }
             space->second -= text.size();
         }
         file += text;
-        return AppendResult::Ok;
+        return {};
     }
     LogFolder privateLogFolder(const std::string& path) override {
         std::string p = path;
@@ -99,7 +96,7 @@ public:
         if (!makeFolders(p)) return {LogFolder::CannotCreate, {}};
         return {LogFolder::Ok, p};
     }
-    std::vector<std::string> fileNames(const std::string& folder) override {
+    Result<std::vector<std::string>> fileNames(const std::string& folder) override {
         std::lock_guard l(m_);
         std::string f = folder;
         while (f.size() > 1 && f.back() == '/') f.pop_back();
@@ -108,34 +105,35 @@ public:
             if (parent(path) == f) names.push_back(path.substr(f.size() == 1 ? 1 : f.size() + 1));
         return names;
     }
-    bool writeFile(const std::string& path, std::string_view bytes) override {
+    Status writeFile(const std::string& path, std::string_view bytes) override {
         std::lock_guard l(m_);
-        if (brokenFiles.count(path) || !folders_.count(parent(path))) return false;
+        if (brokenFiles.count(path) || !folders_.count(parent(path))) return Fail(lastErrorCode);
         files_[path] = std::string(bytes);
-        return true;
+        return {};
     }
-    int64_t fileSize(const std::string& path) override {
+    Result<int64_t> fileSize(const std::string& path) override {
         std::lock_guard l(m_);
-        if (brokenFiles.count(path)) return -1;
+        if (brokenFiles.count(path)) return Fail(lastErrorCode);
         auto it = files_.find(path);
-        return it == files_.end() ? 0 : static_cast<int64_t>(it->second.size());
+        return it == files_.end() ? int64_t{0} : static_cast<int64_t>(it->second.size());
     }
     bool fileExists(const std::string& path) override {
         std::lock_guard l(m_);
         return files_.count(path) > 0;
     }
     bool folderExists(const std::string& path) override { return hasFolder(path); }
-    bool moveFile(const std::string& from, const std::string& to) override {
+    Status moveFile(const std::string& from, const std::string& to) override {
         std::lock_guard l(m_);
         auto it = files_.find(from);
-        if (it == files_.end() || files_.count(to)) return false;
+        if (it == files_.end() || files_.count(to)) return Fail(lastErrorCode);
         files_[to] = std::move(it->second);
         files_.erase(it);
-        return true;
+        return {};
     }
-    bool deleteFile(const std::string& path) override {
+    Status deleteFile(const std::string& path) override {
         std::lock_guard l(m_);
-        return files_.erase(path) > 0;
+        if (files_.erase(path) == 0) return Fail(2);
+        return {};
     }
     std::string absolutePath(const std::string& path) override {
         return !path.empty() && path[0] == '/' ? path : "/work/" + path;

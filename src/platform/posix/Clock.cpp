@@ -124,10 +124,9 @@ public:
     PosixClock() { tzset(); }
 
     SYSTEMTIME localNow() override {
-        SYSTEMTIME utc, local;
-        uint32_t error = 0;
-        if (!FileTimeToSystemTime(utcNow(), utc) || !utcToLocal(utc, local, error)) return {};
-        return local;
+        SYSTEMTIME utc;
+        if (!FileTimeToSystemTime(utcNow(), utc)) return {};
+        return utcToLocal(utc).value();
     }
 
     FILETIME utcNow() override {
@@ -137,22 +136,24 @@ public:
                         static_cast<uint64_t>(now.tv_nsec) / 100};
     }
 
-    bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& utc) override {
         FILETIME ft;
+        SYSTEMTIME local;
         int64_t t = 0, offset = 0;
-        if (!ToSeconds(utc, ft, t) || !offsets_.at(t, offset) || !Shift(utc, ft, offset, local)) return fail(error);
-        return true;
+        if (!ToSeconds(utc, ft, t) || !offsets_.at(t, offset) || !Shift(utc, ft, offset, local)) return Fail(EINVAL);
+        return local;
     }
 
     // The offset that makes the local time come out again. In a gap (a time the clocks skip)
     // there is none: the offset before the change is used, so 02:30 becomes 03:30 of the new
     // offset. In an overlap (a time that occurs twice) the earlier instant is taken.
-    bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& local) override {
         FILETIME ft;
+        SYSTEMTIME utc;
         int64_t wall = 0, before = 0, after = 0;
         if (!ToSeconds(local, ft, wall) || !offsets_.at(wall - kSecondsPerDay, before) ||
             !offsets_.at(wall + kSecondsPerDay, after))
-            return fail(error);
+            return Fail(EINVAL);
         int64_t chosen = before;
         if (before != after) {  // the offset changes near this time
             bool found = false;
@@ -163,20 +164,19 @@ public:
                 found = true;
             }
         }
-        if (!Shift(local, ft, -chosen, utc)) return fail(error);
-        return true;
+        if (!Shift(local, ft, -chosen, utc)) return Fail(EINVAL);
+        return utc;
     }
 
-    bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME utc) override {
         int64_t offset = 0;
-        if (!offsets_.at(static_cast<int64_t>(time(nullptr)), offset)) return fail(error);
-        if (utc.value > 0x7FFFFFFFFFFFFFFFull) return fail(error);
+        if (!offsets_.at(static_cast<int64_t>(time(nullptr)), offset)) return Fail(EINVAL);
+        if (utc.value > 0x7FFFFFFFFFFFFFFFull) return Fail(EINVAL);
         int64_t value = 0;
         if (__builtin_add_overflow(static_cast<int64_t>(utc.value), offset * static_cast<int64_t>(kTicksPerSecond), &value) ||
             value < 0)
-            return fail(error);
-        local.value = static_cast<uint64_t>(value);
-        return true;
+            return Fail(EINVAL);
+        return FILETIME{static_cast<uint64_t>(value)};
     }
 
     std::string shortDateFormat() override { return MapDateFormat(langinfo(D_FMT)); }
@@ -186,10 +186,6 @@ public:
 private:
     ZoneOffsets offsets_;  // the program is single-threaded: no lock
 
-    static bool fail(uint32_t& error) {
-        error = EINVAL;
-        return false;
-    }
 
     // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
     // program's global locale stays as it is.

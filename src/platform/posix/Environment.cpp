@@ -184,12 +184,13 @@ public:
 
     // The desktop's opener, started without a shell; its output goes to standard error so
     // that it never mixes with the results on standard output.
-    uint32_t openDocument(const std::string& document) override {
-        return Spawn({"xdg-open", document}, true);
+    Status openDocument(const std::string& document) override {
+        return Status::FromCode(Spawn({"xdg-open", document}, true));
     }
     // Without a desktop, a local document (the manual) is shown with the user's pager on a
     // terminal, else written to standard output.
-    uint32_t openDocumentFallback(const std::string& document) override {
+    Status openDocumentFallback(const std::string& document) override { return Status::FromCode(ShowDocument(document)); }
+    uint32_t ShowDocument(const std::string& document) {
         if (document.find("://") != std::string::npos) return ENOSYS;
         const int fd = ::open(document.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return static_cast<uint32_t>(errno);
@@ -225,7 +226,7 @@ public:
         ::close(fd);
         return result;
     }
-    bool copyToClipboard(const std::string&) override { return false; }
+    Status copyToClipboard(const std::string&) override { return Fail(ENOSYS); }
 
     std::string systemErrorText(uint32_t code) override { return std::strerror(static_cast<int>(code)); }
     uint32_t invalidParameterCode() override { return EINVAL; }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "base/Wildcard.h"
 #include "platform/posix/Backends.h"
@@ -144,11 +145,14 @@ public:
         else ::close(fd_);
     }
 
-    bool next(EntryRecord& entry) override {
+    Result<bool> next(EntryRecord& entry) override {
         for (;;) {
             const char* name;
             unsigned char type;
-            if (!Read(name, type)) return false;
+            if (!Read(name, type)) {
+                if (error_ != 0) return Fail(error_);
+                return false;
+            }
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             if (!everyName_ && !MatchesWildcard(name, pattern_)) continue;
             // The folder pass needs no times: a plain file is known from the folder alone. An
@@ -158,13 +162,12 @@ public:
                 // A folder that can be listed but not searched: end the pass with the
                 // reason rather than pass over every entry in silence.
                 error_ = static_cast<uint32_t>(errno);
-                return false;
+                return Fail(error_);
             }
             entry.name.assign(name);
             return true;
         }
     }
-    uint32_t error() const override { return error_; }
 
 private:
     bool Read(const char*& name, unsigned char& type) {
@@ -203,6 +206,15 @@ private:
     size_t next_ = 0;
 };
 
+Result<std::unique_ptr<DirEnumeration>> Enumeration(std::unique_ptr<DirEnumeration> e) { return e; }
+
+// A folder that is not there (or is a file) has nothing to list; any other failure to open one
+// that is there is the walk's to report.
+Result<std::unique_ptr<DirEnumeration>> NothingThereOr(int error) {
+    if (error == ENOENT || error == ENOTDIR) return Enumeration(std::make_unique<NoEntries>());
+    return Fail(static_cast<uint32_t>(error));
+}
+
 // A folder opened for reading. Reading it would set its last access time to now: where the
 // owner (or a privileged user) runs the program, it is read without, so that a walk that
 // changes nothing (-P, -REPORT) leaves every date as it was.
@@ -219,8 +231,7 @@ int OpenFolderForReading(int dirFd, const char* name) {
 class FailedEnumeration final : public DirEnumeration {
 public:
     explicit FailedEnumeration(int error) : error_(static_cast<uint32_t>(error)) {}
-    bool next(EntryRecord&) override { return false; }
-    uint32_t error() const override { return error_; }
+    Result<bool> next(EntryRecord&) override { return Fail(error_); }
 
 private:
     uint32_t error_;
@@ -306,15 +317,15 @@ bool Kept(const struct timespec& wanted, const struct timespec& kept, int64_t sl
 
 class PosixFileSystem final : public FileSystem {
 public:
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds needs) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds needs) override {
         const bool times = needs == EnumNeeds::Times;
         if (times && listing_.complete && listing_.folder == folder) {
             const int fd = OpenFolder(folder);
             Listing replay = std::move(listing_);
             Forget();
-            if (fd < 0) return nullptr;
-            return std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times);
+            if (fd < 0) return NothingThereOr(errno);
+            return Enumeration(std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times));
         }
         Forget();
         const int fd = OpenFolder(folder);
@@ -323,28 +334,25 @@ public:
             const int error = errno;
             if (fd >= 0) ::close(fd);
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
-            if (error == ENAMETOOLONG) return std::make_unique<FailedEnumeration>(ENAMETOOLONG);
-            return nullptr;
+            if (error == ENAMETOOLONG) return Enumeration(std::make_unique<FailedEnumeration>(ENAMETOOLONG));
+            return NothingThereOr(error);
         }
         const bool record = needs == EnumNeeds::KindOnlyThenTimes && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
-        return std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr);
+        return Enumeration(std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr));
     }
 
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override {
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override {
         // A link is never followed, whatever the variant: an entry enumerated as a plain file or
         // folder that has become a link since must not pass its new times on to the link's
         // target. The top folder, named by its own path, still leads through a link.
         (void)variant;
         for (const FILETIME* t : {creation, lastAccess, lastWrite}) {
-            if (t && IsOutOfRange(*t)) {
-                error = EOVERFLOW;
-                return false;
-            }
+            if (t && IsOutOfRange(*t)) return Fail(EOVERFLOW);
         }
         Place place;
-        if (!Resolve(path, place, error)) return false;
+        if (Status resolved = Resolve(path, place); !resolved) return resolved;
         struct timespec ts[2];
         ts[0] = lastAccess && lastAccess->value ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
         ts[1] = lastWrite && lastWrite->value ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
@@ -355,22 +363,13 @@ public:
         const int result = nothing         ? place.Stat(st)
                            : !*place.name ? ::futimens(place.dirFd, ts)
                                           : ::utimensat(place.dirFd, place.name, ts, AT_SYMLINK_NOFOLLOW);
-        if (result != 0) {
-            error = static_cast<uint32_t>(errno);
-            return false;
-        }
+        if (result != 0) return Fail(static_cast<uint32_t>(errno));
         if (Outside1970To2037(ts[0]) || Outside1970To2037(ts[1])) {
-            if (place.Stat(st) != 0) {
-                error = static_cast<uint32_t>(errno);
-                return false;
-            }
-            if (!Kept(ts[0], st.st_atim, 86400) || !Kept(ts[1], st.st_mtim, 2)) {
-                error = kErrorTimeNotKept;
-                return false;
-            }
+            if (place.Stat(st) != 0) return Fail(static_cast<uint32_t>(errno));
+            if (!Kept(ts[0], st.st_atim, 86400) || !Kept(ts[1], st.st_mtim, 2)) return Fail(kErrorTimeNotKept);
         }
         (void)creation;
-        return true;
+        return {};
     }
 
     bool canSetCreationTime() override {
@@ -379,55 +378,46 @@ public:
 
     // Only the read-only bit has a meaning here: the owner's write permission. A link has no
     // permissions of its own and is left alone.
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
+    Status setAttributes(const std::string& path, uint32_t attributes) override {
         Place place;
-        if (!Resolve(path, place, error)) return false;
+        if (Status resolved = Resolve(path, place); !resolved) return resolved;
         struct stat st;
-        if (place.Stat(st) != 0) {
-            error = static_cast<uint32_t>(errno);
-            return false;
-        }
-        if (S_ISLNK(st.st_mode)) return true;
+        if (place.Stat(st) != 0) return Fail(static_cast<uint32_t>(errno));
+        if (S_ISLNK(st.st_mode)) return {};
         const mode_t mode = st.st_mode & 07777;
         const mode_t wanted = (attributes & kAttrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-        if (wanted == mode) return true;
+        if (wanted == mode) return {};
         // Not following a link: the entry may have been replaced by one since it was looked at.
         const int result = !*place.name ? ::fchmod(place.dirFd, wanted)
                                         : ::fchmodat(place.dirFd, place.name, wanted, AT_SYMLINK_NOFOLLOW);
-        if (result != 0) {
-            error = static_cast<uint32_t>(errno);
-            return false;
-        }
-        return true;
+        if (result != 0) return Fail(static_cast<uint32_t>(errno));
+        return {};
     }
 
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
+    Result<EntryRecord> lookUp(const std::string& path) override {
         Place place;
-        if (!Resolve(path, place, error)) return false;
-        if (!Describe(place.dirFd, *place.name ? place.name : ".", true, false, false, entry)) {
-            error = static_cast<uint32_t>(errno);
-            return false;
-        }
-        const size_t cut = path.find_last_of('/');
-        entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
-        return true;
+        if (Status resolved = Resolve(path, place); !resolved) return Failure{resolved.error()};
+        EntryRecord entry;
+        if (!Describe(place.dirFd, *place.name ? place.name : ".", true, false, false, entry))
+            return Fail(static_cast<uint32_t>(errno));
+        entry.name = FileNamePart(path, "/");
+        return entry;
     }
 
-    bool folderId(const std::string& path, FolderId& id) override {
+    Result<FolderId> folderId(const std::string& path) override {
         // Without its trailing separators a link is named as the entry it is, so that following
         // it can leave the link's own last access time as it was.
         std::string name = path;
         while (name.size() > 1 && name.back() == '/') name.pop_back();
         Place place;
-        uint32_t error = 0;
         struct stat st;
-        if (!Resolve(name, place, error)) return false;
-        if (*place.name ? !StatTarget(place.dirFd, place.name, st) : ::fstat(place.dirFd, &st) != 0) return false;
-        id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-        return true;
+        if (Status resolved = Resolve(name, place); !resolved) return Failure{resolved.error()};
+        if (*place.name ? !StatTarget(place.dirFd, place.name, st) : ::fstat(place.dirFd, &st) != 0)
+            return Fail(static_cast<uint32_t>(errno));
+        return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }
 
-    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override {
         int fd = -1;
         if (step == FolderStep::Top) {
             chain_.Clear();
@@ -435,18 +425,12 @@ public:
         } else {
             std::string name = path;
             while (!name.empty() && name.back() == '/') name.pop_back();
-            const size_t cut = name.rfind('/');
-            const int parent = chain_.Find(cut == std::string::npos ? std::string() : name.substr(0, cut + 1));
-            if (cut != std::string::npos) name.erase(0, cut + 1);
+            const size_t nameAt = NameStart(name, "/");
+            const int parent = chain_.Find(std::string_view(name).substr(0, nameAt));
+            name.erase(0, nameAt);
             const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step == FolderStep::Sub ? O_NOFOLLOW : 0);
-            if (parent < 0) {
-                error = ENOENT;
-                return false;
-            }
-            if (chain_.Fd(parent) < 0) {
-                error = ESTALE;
-                return false;
-            }
+            if (parent < 0) return Fail(ENOENT);
+            if (chain_.Fd(parent) < 0) return Fail(ESTALE);
             fd = ::openat(chain_.Fd(parent), name.c_str(), flags);
         }
         struct stat st;
@@ -454,18 +438,17 @@ public:
             const int code = errno;
             if (fd >= 0) ::close(fd);
             const bool replaced = step == FolderStep::Sub && (code == ELOOP || code == ENOTDIR);
-            error = replaced ? kErrorFolderReplaced : static_cast<uint32_t>(code);
-            return false;
+            if (replaced) return Fail(kErrorFolderReplaced);
+            return Fail(step != FolderStep::Top && code == ENOENT ? kErrorFolderGone : static_cast<uint32_t>(code));
         }
         chain_.Push(path, fd, st);
-        id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-        return true;
+        return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }
 
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override {
         Place place;
-        if (!Resolve(path, place, error)) return nullptr;
-        return OpenReadableFile(*place.name ? place.name : ".", error, place.dirFd);
+        if (Status resolved = Resolve(path, place); !resolved) return Failure{resolved.error()};
+        return OpenReadableFile(*place.name ? place.name : ".", place.dirFd);
     }
 
 private:
@@ -481,30 +464,25 @@ private:
         }
     };
 
-    bool Resolve(const std::string& path, Place& place, uint32_t& error) {
-        const size_t cut = path.rfind('/');
-        const size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
+    Status Resolve(const std::string& path, Place& place) {
+        const size_t nameAt = NameStart(path, "/");
         const int folder = chain_.Find(std::string_view(path).substr(0, nameAt));
         if (folder < 0) {
             place.dirFd = AT_FDCWD;
             place.name = PathOrDot(path);
-            return true;
+            return {};
         }
         place.dirFd = chain_.Fd(folder);
-        if (place.dirFd < 0) {
-            error = ESTALE;
-            return false;
-        }
+        if (place.dirFd < 0) return Fail(ESTALE);
         place.name = path.c_str() + nameAt;
-        return true;
+        return {};
     }
 
     // A descriptor for reading the folder: a fresh one, as a listing keeps its own position.
     int OpenFolder(const std::string& folder) {
         Place place;
-        uint32_t error = 0;
-        if (!Resolve(folder, place, error)) {
-            errno = static_cast<int>(error);
+        if (Status resolved = Resolve(folder, place); !resolved) {
+            errno = static_cast<int>(resolved.error());
             return -1;
         }
         return OpenFolderForReading(place.dirFd, *place.name ? place.name : ".");

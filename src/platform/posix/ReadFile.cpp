@@ -17,20 +17,19 @@ public:
 
     uint64_t size() const override { return size_; }
 
-    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) override {
-        got = 0;
+    Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) override {
+        size_t got = 0;
         while (got < n) {
             const ssize_t r = ::pread(fd_, static_cast<char*>(buffer) + got, n - got,
                                       static_cast<off_t>(offset + got));
             if (r < 0) {
                 if (errno == EINTR) continue;
-                error = static_cast<uint32_t>(errno);
-                return false;
+                return Fail(static_cast<uint32_t>(errno));
             }
             if (r == 0) break;
             got += static_cast<size_t>(r);
         }
-        return true;
+        return got;
     }
 
 private:
@@ -40,17 +39,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error, int dirFd) {
+Result<std::unique_ptr<ReadableFile>> OpenReadableFile(const std::string& path, int dirFd) {
     // Non-blocking, so that a FIFO named like an image cannot hang the open; regular files
     // ignore the flag.
     int fd;
     do {
         fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = static_cast<uint32_t>(errno);
-        return nullptr;
-    }
+    if (fd < 0) return Fail(static_cast<uint32_t>(errno));
     struct stat st{};
     int failure = 0;
     if (::fstat(fd, &st) != 0)
@@ -60,11 +56,10 @@ std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t
     else if (!S_ISREG(st.st_mode))
         failure = EINVAL;  // a device, FIFO or socket has no image to read
     if (failure != 0) {
-        error = static_cast<uint32_t>(failure);
         ::close(fd);
-        return nullptr;
+        return Fail(static_cast<uint32_t>(failure));
     }
-    return std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size));
+    return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size)));
 }
 
 }  // namespace stampra::posix

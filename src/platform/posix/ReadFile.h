@@ -10,8 +10,8 @@
 
 namespace stampra::posix {
 
-// Null with errno's value when the path cannot be opened or is not a regular file. A relative
+// Fails with errno's value when the path cannot be opened or is not a regular file. A relative
 // path is taken from the folder dirFd.
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error, int dirFd = AT_FDCWD);
+Result<std::unique_ptr<ReadableFile>> OpenReadableFile(const std::string& path, int dirFd = AT_FDCWD);
 
 }  // namespace stampra::posix

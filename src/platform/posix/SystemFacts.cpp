@@ -23,6 +23,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
 
@@ -50,8 +51,9 @@ std::string HomeFolder() {
 }
 
 std::string Parent(const std::string& resolved) {
-    size_t slash = resolved.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : resolved.substr(0, slash);
+    std::string folder = FolderPart(resolved, "/");
+    if (folder.size() > 1) folder.pop_back();
+    return folder.empty() ? std::string("/") : folder;
 }
 
 // The one test of a log folder. The path is walked from the root one name at a time, creating
@@ -248,16 +250,19 @@ public:
         }();
         return id;
     }
-    uint32_t lastError() override { return static_cast<uint32_t>(errno); }
+    uint32_t threadErrorCode() override { return static_cast<uint32_t>(errno); }
 
-    bool makeFolders(const std::string& path) override { return SecureFolder(path).fit == LogFolder::Ok; }
+    Status makeFolders(const std::string& path) override {
+        if (SecureFolder(path).fit != LogFolder::Ok) return Fail(static_cast<uint32_t>(errno));
+        return {};
+    }
     LogFolder privateLogFolder(const std::string& path) override { return SecureFolder(path); }
 
     // A log stays open for the run: a line costs a look at its path and one write instead of
     // an open, a write and a close. The path is looked at before each line without following a
     // link, and a file that was moved, removed or replaced there is opened afresh, with the same
     // refusal of links and special files as the first open.
-    AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
+    AppendStatus appendToFile(const std::string& path, std::string_view bytes) override {
         std::lock_guard lock(openLock_);
         struct stat now {};
         const bool present = lstat(path.c_str(), &now) == 0;
@@ -275,9 +280,9 @@ public:
             if (fd < 0 && missing) {
                 fd = OpenRegular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, missing, st);
                 // Someone else created it in between: worth another attempt.
-                if (fd < 0 && errno == EEXIST) return AppendResult::OpenExistingFailed;
+                if (fd < 0 && errno == EEXIST) return {AppendResult::OpenExistingFailed, EEXIST};
             }
-            if (fd < 0) return AppendResult::Failed;
+            if (fd < 0) return {AppendResult::Failed, static_cast<uint32_t>(errno)};
             if (open_.size() >= 8) closeLogs();
             it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, -1, false}).first;
             now = st;
@@ -298,24 +303,30 @@ public:
             log.end = ok ? now.st_size + static_cast<off_t>(bytes.size()) : -1;
             log.lineEnd = bytes.back() == '\n';
         }
-        errno = err;
-        return ok ? AppendResult::Ok : AppendResult::WriteFailed;
+        if (!ok) return {AppendResult::WriteFailed, static_cast<uint32_t>(err)};
+        return {};
     }
 
-    bool writeFile(const std::string& path, std::string_view bytes) override {
+    Status writeFile(const std::string& path, std::string_view bytes) override {
         bool missing = false;
         struct stat st {};
         int fd = OpenRegular(path, O_WRONLY | O_CREAT, missing, st);
-        if (fd < 0) return false;
-        bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+        if (fd < 0) return Fail(static_cast<uint32_t>(errno));
+        const bool ok = ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+        const int err = errno;
         close(fd);
-        return ok;
+        if (!ok) return Fail(static_cast<uint32_t>(err));
+        return {};
     }
 
-    int64_t fileSize(const std::string& path) override {
+    Result<int64_t> fileSize(const std::string& path) override {
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
-        return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return int64_t{0};
+            return Fail(static_cast<uint32_t>(errno));
+        }
+        if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
+        return static_cast<int64_t>(st.st_size);
     }
     bool fileExists(const std::string& path) override {
         struct stat st {};
@@ -325,19 +336,20 @@ public:
         struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    bool moveFile(const std::string& from, const std::string& to) override {
+    Status moveFile(const std::string& from, const std::string& to) override {
         struct stat st {};
-        if (lstat(to.c_str(), &st) == 0) {
-            errno = EEXIST;
-            return false;
-        }
-        return rename(from.c_str(), to.c_str()) == 0;
+        if (lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
+        if (rename(from.c_str(), to.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
+        return {};
     }
-    bool deleteFile(const std::string& path) override { return unlink(path.c_str()) == 0; }
-    std::vector<std::string> fileNames(const std::string& folder) override {
+    Status deleteFile(const std::string& path) override {
+        if (unlink(path.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
+        return {};
+    }
+    Result<std::vector<std::string>> fileNames(const std::string& folder) override {
         std::vector<std::string> names;
         DIR* dir = opendir(folder.c_str());
-        if (!dir) return names;
+        if (!dir) return Fail(static_cast<uint32_t>(errno));
         while (const dirent* e = readdir(dir)) {
             struct stat st {};
             if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) names.push_back(e->d_name);
@@ -354,8 +366,9 @@ public:
 
     FileDetailFacts fileDetails(const std::string& path) override {
         FileDetailFacts d;
-        size_t slash = path.find_last_of('/');
-        std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+        std::string folder = FolderPart(path, "/");
+        if (folder.size() > 1) folder.pop_back();
+        if (folder.empty()) folder = ".";
         d.folderExists = folderExists(folder);
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
@@ -366,7 +379,7 @@ public:
             if (S_ISDIR(st.st_mode)) a |= 0x10;
             if (S_ISLNK(st.st_mode)) a |= 0x400;
             if (!(st.st_mode & S_IWUSR)) a |= 0x1;
-            std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+            const std::string name = FileNamePart(path, "/");
             if (!name.empty() && name[0] == '.') a |= 0x2;
             d.attributes = a ? a : 0x80;
             d.timesOk = true;

@@ -48,20 +48,15 @@ public:
 
     // Dates are checked before the zone calls: Wine's take 29 February of any year, where
     // Windows rejects it in common years.
-    bool utcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local, uint32_t& error) override {
-        return convert(SystemTimeToTzSpecificLocalTime, utc, local, error);
-    }
+    Result<SYSTEMTIME> utcToLocal(const SYSTEMTIME& utc) override { return convert(SystemTimeToTzSpecificLocalTime, utc); }
 
-    bool localToUtc(const SYSTEMTIME& local, SYSTEMTIME& utc, uint32_t& error) override {
-        return convert(TzSpecificLocalTimeToSystemTime, local, utc, error);
-    }
+    Result<SYSTEMTIME> localToUtc(const SYSTEMTIME& local) override { return convert(TzSpecificLocalTimeToSystemTime, local); }
 
-    bool fileTimeToLocalFileTime(FILETIME utc, FILETIME& local, uint32_t& error) override {
+    Result<FILETIME> fileTimeToLocalFileTime(FILETIME utc) override {
         const ::FILETIME in = ToWin(utc);
         ::FILETIME out;
-        if (!FileTimeToLocalFileTime(&in, &out)) return fail(error);
-        local = FromWin(out);
-        return true;
+        if (!FileTimeToLocalFileTime(&in, &out)) return Fail(GetLastError());
+        return FromWin(out);
     }
 
     std::string shortDateFormat() override { return LocaleText(LOCALE_SSHORTDATE); }
@@ -72,21 +67,13 @@ private:
     using ZoneCall = BOOL(WINAPI*)(const TIME_ZONE_INFORMATION*, const ::SYSTEMTIME*, ::SYSTEMTIME*);
 
     // With the zone currently set on the system (no zone passed).
-    static bool convert(ZoneCall call, const SYSTEMTIME& from, SYSTEMTIME& to, uint32_t& error) {
+    static Result<SYSTEMTIME> convert(ZoneCall call, const SYSTEMTIME& from) {
         FILETIME unused;
-        if (!SystemTimeToFileTime(from, unused)) {
-            error = ERROR_INVALID_PARAMETER;
-            return false;
-        }
+        if (!SystemTimeToFileTime(from, unused)) return Fail(ERROR_INVALID_PARAMETER);
         const ::SYSTEMTIME in = ToWin(from);
         ::SYSTEMTIME out;
-        if (!call(nullptr, &in, &out)) return fail(error);
-        to = FromWin(out);
-        return true;
-    }
-    static bool fail(uint32_t& error) {
-        error = GetLastError();
-        return false;
+        if (!call(nullptr, &in, &out)) return Fail(GetLastError());
+        return FromWin(out);
     }
 };
 

@@ -127,18 +127,18 @@ public:
 
     const PathRules& pathRules() override { return rules_; }
 
-    uint32_t openDocument(const std::string& document) override {
+    Status openDocument(const std::string& document) override {
         InitCom();
-        return ShellOpen(Wide(document).c_str(), nullptr);
+        return Status::FromCode(ShellOpen(Wide(document).c_str(), nullptr));
     }
-    uint32_t openDocumentFallback(const std::string& document) override {
+    Status openDocumentFallback(const std::string& document) override {
         InitCom();
-        return ShellOpen(L"notepad.exe", Wide(document).c_str());
+        return Status::FromCode(ShellOpen(L"notepad.exe", Wide(document).c_str()));
     }
 
-    bool copyToClipboard(const std::string& text) override {
+    Status copyToClipboard(const std::string& text) override {
         const std::wstring wide = Wide(text);
-        if (!OpenClipboard(nullptr)) return false;
+        if (!OpenClipboard(nullptr)) return Fail(GetLastError());
         bool done = false;
         if (EmptyClipboard()) {
             const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
@@ -151,8 +151,10 @@ public:
                 if (!done) GlobalFree(memory);
             }
         }
+        const DWORD error = done ? 0 : GetLastError();
         CloseClipboard();
-        return done;
+        if (!done) return Fail(error);
+        return {};
     }
 
     std::string systemErrorText(uint32_t code) override {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "base/Wildcard.h"
 #include "platform/win32/Backends.h"
@@ -43,19 +44,18 @@ public:
         : h_(h), data_(first), pattern_(std::move(pattern)), filter_(!MatchesEveryName(pattern_)) {}
     ~FindEnumeration() override { FindClose(h_); }
 
-    bool next(EntryRecord& entry) override {
+    Result<bool> next(EntryRecord& entry) override {
         for (;;) {
             if (!first_ && !FindNextFileW(h_, &data_)) {
                 const DWORD e = GetLastError();
-                error_ = e == ERROR_NO_MORE_FILES ? 0 : e;
-                return false;
+                if (e == ERROR_NO_MORE_FILES) return false;
+                return Fail(e);
             }
             first_ = false;
             Fill(data_, entry);
             if (!filter_ || MatchesWildcard(entry.name, pattern_)) return true;
         }
     }
-    uint32_t error() const override { return error_; }
 
 private:
     HANDLE h_;
@@ -63,7 +63,6 @@ private:
     std::string pattern_;
     bool filter_;
     bool first_ = true;
-    uint32_t error_ = 0;
 };
 
 // The open of each variant: the reparse variants open the link itself, not its target. Setting
@@ -93,12 +92,8 @@ DWORD Settable(DWORD attributes) {
 }
 
 // Sets the times through h (which may be the failed open's) and closes it.
-bool WriteTimes(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite,
-                uint32_t& error) {
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return false;
-    }
+Status WriteTimes(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+    if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
     ::FILETIME c{}, a{}, w{};
     const bool hasC = creation && creation->value, hasA = lastAccess && lastAccess->value,
                hasW = lastWrite && lastWrite->value;
@@ -106,9 +101,10 @@ bool WriteTimes(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, 
     if (hasA) a = ToWin(*lastAccess);
     if (hasW) w = ToWin(*lastWrite);
     const BOOL ok = SetFileTime(h, hasC ? &c : nullptr, hasA ? &a : nullptr, hasW ? &w : nullptr);
-    if (!ok) error = GetLastError();
+    const DWORD error = ok ? 0 : GetLastError();
     CloseHandle(h);
-    return ok != FALSE;
+    if (!ok) return Fail(error);
+    return {};
 }
 
 // Some systems refuse even the attribute-only open of a read-only entry (Wine for an ordinary
@@ -127,33 +123,26 @@ BOOL WINAPI PutBackLiftedBit(DWORD) {
     return FALSE;  // the next handler, the system's, ends the program
 }
 
-bool WriteTimesLifted(const std::wstring& path, OpenVariant variant, const FILETIME* creation,
-                      const FILETIME* lastAccess, const FILETIME* lastWrite, uint32_t& error) {
+Status WriteTimesLifted(const std::wstring& path, OpenVariant variant, const FILETIME* creation,
+                        const FILETIME* lastAccess, const FILETIME* lastWrite) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return Fail(ERROR_ACCESS_DENIED);
     static const bool handlerInstalled = SetConsoleCtrlHandler(PutBackLiftedBit, TRUE) != FALSE;
     (void)handlerInstalled;
     AcquireSRWLockExclusive(&gLiftLock);
-    bool ok = false;
-    if (!SetFileAttributesW(path.c_str(), Settable(attributes) & ~FILE_ATTRIBUTE_READONLY)) {
-        error = ERROR_ACCESS_DENIED;
-    } else {
+    Status written = Fail(ERROR_ACCESS_DENIED);
+    if (SetFileAttributesW(path.c_str(), Settable(attributes) & ~FILE_ATTRIBUTE_READONLY)) {
         gLiftedPath = path;
         gLiftedAttributes = Settable(attributes);
         gLifted = true;
-        ok = WriteTimes(OpenForTimes(path, variant), creation, lastAccess, lastWrite, error);
+        written = WriteTimes(OpenForTimes(path, variant), creation, lastAccess, lastWrite);
         // A bit that cannot be put back must not be lost without a word: the entry fails.
-        if (!SetFileAttributesW(path.c_str(), gLiftedAttributes)) {
-            error = GetLastError();
-            ok = false;
-        }
+        if (!SetFileAttributesW(path.c_str(), gLiftedAttributes)) written = Fail(GetLastError());
         gLifted = false;
     }
     ReleaseSRWLockExclusive(&gLiftLock);
-    return ok;
+    return written;
 }
 
 // A file system that keeps dates only within limits (FAT before 1980; under Wine, the
@@ -176,80 +165,80 @@ class Win32FileSystem final : public FileSystem {
 public:
     ~Win32FileSystem() override { Unpin(0); }
 
-    std::unique_ptr<DirEnumeration> enumerate(const std::string& folder, const std::string& pattern,
-                                              EnumNeeds) override {
+    Result<std::unique_ptr<DirEnumeration>> enumerate(const std::string& folder, const std::string& pattern,
+                                                      EnumNeeds) override {
         std::string wide = pattern;
         for (char& c : wide)
             if (c == '?') c = '*';
         WIN32_FIND_DATAW data;
         HANDLE h = FindFirstFileExW(Wide(folder + wide).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (h == INVALID_HANDLE_VALUE) return nullptr;
-        return std::make_unique<FindEnumeration>(h, data, pattern);
+        if (h == INVALID_HANDLE_VALUE) {
+            // No match, no such folder, or a name no folder can have: nothing to list. Any other
+            // failure (access denied, a device error) is the walk's to report.
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES ||
+                error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY || error == ERROR_BAD_NETPATH)
+                return std::unique_ptr<DirEnumeration>(std::make_unique<NoEntries>());
+            return Fail(error);
+        }
+        return std::unique_ptr<DirEnumeration>(std::make_unique<FindEnumeration>(h, data, pattern));
     }
 
-    bool setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
-                  const FILETIME* lastWrite, uint32_t& error) override {
+    Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
+                    const FILETIME* lastWrite) override {
         const std::wstring wide = Wide(path);
         HANDLE h = OpenForTimes(wide, variant);
-        const bool ok = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED
-                            ? WriteTimesLifted(wide, variant, creation, lastAccess, lastWrite, error)
-                            : WriteTimes(h, creation, lastAccess, lastWrite, error);
-        if (ok && (Outside1970To2037(creation) || Outside1970To2037(lastAccess) || Outside1970To2037(lastWrite))) {
+        Status written = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED
+                             ? WriteTimesLifted(wide, variant, creation, lastAccess, lastWrite)
+                             : WriteTimes(h, creation, lastAccess, lastWrite);
+        if (written && (Outside1970To2037(creation) || Outside1970To2037(lastAccess) || Outside1970To2037(lastWrite))) {
             WIN32_FILE_ATTRIBUTE_DATA kept;
             if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &kept) &&
                 !(Kept(creation, kept.ftCreationTime, 2) && Kept(lastAccess, kept.ftLastAccessTime, 86400) &&
-                  Kept(lastWrite, kept.ftLastWriteTime, 2))) {
-                error = kErrorTimeNotKept;
-                return false;
-            }
+                  Kept(lastWrite, kept.ftLastWriteTime, 2)))
+                return Fail(kErrorTimeNotKept);
         }
-        return ok;
+        return written;
     }
 
     bool canSetCreationTime() override { return true; }
 
-    bool setAttributes(const std::string& path, uint32_t attributes, uint32_t& error) override {
-        if (!SetFileAttributesW(Wide(path).c_str(), Settable(attributes))) {
-            error = GetLastError();
-            return false;
-        }
-        return true;
+    Status setAttributes(const std::string& path, uint32_t attributes) override {
+        if (!SetFileAttributesW(Wide(path).c_str(), Settable(attributes))) return Fail(GetLastError());
+        return {};
     }
 
     // The attributes and times of the entry itself: a reparse point is not followed.
-    bool lookUp(const std::string& path, EntryRecord& entry, uint32_t& error) override {
+    Result<EntryRecord> lookUp(const std::string& path) override {
         WIN32_FILE_ATTRIBUTE_DATA d;
-        if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &d)) {
-            error = GetLastError();
-            return false;
-        }
+        if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &d)) return Fail(GetLastError());
+        EntryRecord entry;
         entry.attributes = d.dwFileAttributes;
         entry.creationTime = FromWin(d.ftCreationTime);
         entry.lastAccessTime = FromWin(d.ftLastAccessTime);
         entry.lastWriteTime = FromWin(d.ftLastWriteTime);
         entry.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-        const size_t cut = path.find_last_of("\\/:");
-        entry.name = cut == std::string::npos ? path : path.substr(cut + 1);
-        return true;
+        entry.name = FileNamePart(path, "\\/:");
+        return entry;
     }
 
-    bool folderId(const std::string& path, FolderId& id) override {
+    Result<FolderId> folderId(const std::string& path) override {
         HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+        if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
         BY_HANDLE_FILE_INFORMATION info;
         const BOOL ok = GetFileInformationByHandle(h, &info);
+        const DWORD error = ok ? 0 : GetLastError();
         CloseHandle(h);
-        if (!ok) return false;
-        id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-        return true;
+        if (!ok) return Fail(error);
+        return FolderId{info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     }
 
     // Each folder the walk is in stays open without delete sharing until the walk leaves it: it
     // can then be neither renamed nor removed, so no link can take its place and the paths
     // through it lead where they led when it was entered.
-    bool enterFolder(const std::string& path, FolderStep step, FolderId& id, uint32_t& error) override {
+    Result<FolderId> enterFolder(const std::string& path, FolderStep step) override {
         if (step == FolderStep::Top) Unpin(0);
         size_t keep = pinned_.size();
         while (keep > 0 && path.compare(0, pinned_[keep - 1].path.size(), pinned_[keep - 1].path) != 0) --keep;
@@ -258,29 +247,26 @@ public:
         HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, flags, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
-            error = GetLastError();
-            return false;
+            const DWORD error = GetLastError();
+            const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            return Fail(step != FolderStep::Top && gone ? kErrorFolderGone : error);
         }
         BY_HANDLE_FILE_INFORMATION info;
         if (!GetFileInformationByHandle(h, &info)) {
-            error = GetLastError();
+            const DWORD error = GetLastError();
             CloseHandle(h);
-            return false;
+            return Fail(error);
         }
         if (step == FolderStep::Sub && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
-            error = kErrorFolderReplaced;
             CloseHandle(h);
-            return false;
+            return Fail(kErrorFolderReplaced);
         }
         pinned_.push_back({path, h});
-        id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-        return true;
+        return FolderId{info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     }
 
-    std::unique_ptr<ReadableFile> openRead(const std::string& path, uint32_t& error) override {
-        return OpenReadableFile(path, error);
-    }
+    Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override { return OpenReadableFile(path); }
 
 private:
     void Unpin(size_t keep) {

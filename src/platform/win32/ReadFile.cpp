@@ -18,8 +18,8 @@ public:
 
     uint64_t size() const override { return size_; }
 
-    bool readAt(uint64_t offset, void* buffer, size_t n, size_t& got, uint32_t& error) override {
-        got = 0;
+    Result<size_t> readAt(uint64_t offset, void* buffer, size_t n) override {
+        size_t got = 0;
         while (got < n) {
             OVERLAPPED at{};
             const uint64_t pos = offset + got;
@@ -30,13 +30,12 @@ public:
             if (!ReadFile(h_, static_cast<char*>(buffer) + got, want, &read, &at)) {
                 const DWORD e = GetLastError();
                 if (e == ERROR_HANDLE_EOF) break;
-                error = e;
-                return false;
+                return Fail(e);
             }
             if (read == 0) break;
             got += read;
         }
-        return true;
+        return got;
     }
 
 private:
@@ -46,27 +45,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error) {
+Result<std::unique_ptr<ReadableFile>> OpenReadableFile(const std::string& path) {
     const std::wstring wide = Wide(path);
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return nullptr;
-    }
+    if (h == INVALID_HANDLE_VALUE) return Fail(GetLastError());
     // A device name such as COM1.JPG opens a device, not a file: nothing to read there.
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
-        error = ERROR_INVALID_FUNCTION;
-        return nullptr;
+        return Fail(ERROR_INVALID_FUNCTION);
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h, &size)) {
-        error = GetLastError();
+        const DWORD error = GetLastError();
         CloseHandle(h);
-        return nullptr;
+        return Fail(error);
     }
-    return std::make_unique<Win32ReadableFile>(h, static_cast<uint64_t>(size.QuadPart));
+    return std::unique_ptr<ReadableFile>(std::make_unique<Win32ReadableFile>(h, static_cast<uint64_t>(size.QuadPart)));
 }
 
 }  // namespace stampra::win32

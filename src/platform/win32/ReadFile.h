@@ -8,8 +8,8 @@
 
 namespace stampra::win32 {
 
-// Shares the file with readers only, so nobody writes it while we read. Null with the
+// Shares the file with readers only, so nobody writes it while we read. Fails with the
 // GetLastError code when it cannot be opened or is not a file on a disk.
-std::unique_ptr<ReadableFile> OpenReadableFile(const std::string& path, uint32_t& error);
+Result<std::unique_ptr<ReadableFile>> OpenReadableFile(const std::string& path);
 
 }  // namespace stampra::win32

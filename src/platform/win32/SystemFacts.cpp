@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/Path.h"
 #include "platform/win32/Backends.h"
 #include "platform/win32/LogFiles.h"
 #include "platform/win32/WinText.h"
@@ -75,7 +76,7 @@ std::string InteractiveUserName(bool vistaOrLater) {
     std::string shell = RegText(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\WinLogon", L"Shell");
     if (shell.empty()) shell = "explorer.exe";
     // The snapshot names processes by their file name alone.
-    if (size_t cut = shell.find_last_of("\\/"); cut != std::string::npos) shell = shell.substr(cut + 1);
+    shell = FileNamePart(shell, "\\/");
     std::wstring shellW = Wide(shell);
     Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snap.ok()) throw std::runtime_error(ErrorText(GetLastError()));
@@ -112,17 +113,21 @@ public:
 
     uint32_t processId() override { return GetCurrentProcessId(); }
     uint32_t threadId() override { return GetCurrentThreadId(); }
-    uint32_t lastError() override { return GetLastError(); }
+    uint32_t threadErrorCode() override { return GetLastError(); }
 
-    bool makeFolders(const std::string& path) override {
+    Status makeFolders(const std::string& path) override {
         std::wstring w = Wide(path);
         while (w.size() > 3 && (w.back() == L'\\' || w.back() == L'/')) w.pop_back();
         DWORD a = GetFileAttributesW(w.c_str());
-        if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (a != INVALID_FILE_ATTRIBUTES) {
+            if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return Fail(ERROR_ALREADY_EXISTS);
+            return {};
+        }
         size_t cut = w.find_last_of(L"\\/");
         if (cut != std::wstring::npos && cut > 0 && w[cut - 1] != L':' && w[cut - 1] != L'\\')
-            if (!makeFolders(Narrow(w.substr(0, cut)))) return false;
-        return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+            if (Status parent = makeFolders(Narrow(w.substr(0, cut))); !parent) return parent;
+        if (!CreateDirectoryW(w.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return Fail(GetLastError());
+        return {};
     }
 
     // The per-user profile folders are trusted as the system set them up; only what is missing
@@ -136,17 +141,19 @@ public:
         return folder;
     }
 
-    AppendResult appendToFile(const std::string& path, std::string_view bytes) override {
+    AppendStatus appendToFile(const std::string& path, std::string_view bytes) override {
         std::wstring w = Wide(path);
         const DWORD access = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES;
         HANDLE h = OpenLogFile(w, access, FILE_SHARE_READ, OPEN_EXISTING, attributesOf_);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
-            if (err == ERROR_PATH_NOT_FOUND || err == ERROR_CANT_ACCESS_FILE) return AppendResult::Failed;
-            if (err != ERROR_FILE_NOT_FOUND) return AppendResult::OpenExistingFailed;
+            if (err == ERROR_PATH_NOT_FOUND || err == ERROR_CANT_ACCESS_FILE) return {AppendResult::Failed, err};
+            if (err != ERROR_FILE_NOT_FOUND) return {AppendResult::OpenExistingFailed, err};
             h = OpenLogFile(w, access, FILE_SHARE_READ, CREATE_NEW, attributesOf_);
-            if (h == INVALID_HANDLE_VALUE)
-                return GetLastError() == ERROR_FILE_EXISTS ? AppendResult::OpenExistingFailed : AppendResult::Failed;
+            if (h == INVALID_HANDLE_VALUE) {
+                err = GetLastError();
+                return {err == ERROR_FILE_EXISTS ? AppendResult::OpenExistingFailed : AppendResult::Failed, err};
+            }
         }
         Handle file(h);
         std::string joined;
@@ -163,25 +170,28 @@ public:
                 bytes = joined;
             }
         }
-        if (!WriteAll(h, bytes)) return AppendResult::WriteFailed;
-        return AppendResult::Ok;
+        if (!WriteAll(h, bytes)) return {AppendResult::WriteFailed, GetLastError()};
+        return {};
     }
 
     // Opened without truncation, so that a refused link leaves its target as it was.
-    bool writeFile(const std::string& path, std::string_view bytes) override {
+    Status writeFile(const std::string& path, std::string_view bytes) override {
         Handle file(OpenLogFile(Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, OPEN_ALWAYS, attributesOf_));
-        return file.ok() && SetEndOfFile(file.h) && WriteAll(file.h, bytes);
+        if (!(file.ok() && SetEndOfFile(file.h) && WriteAll(file.h, bytes))) return Fail(GetLastError());
+        return {};
     }
 
-    int64_t fileSize(const std::string& path) override {
+    Result<int64_t> fileSize(const std::string& path) override {
         Handle file(OpenLogFile(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                 attributesOf_));
         if (!file.ok()) {
             DWORD err = GetLastError();
-            return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -1;
+            if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return int64_t{0};
+            return Fail(err);
         }
         LARGE_INTEGER size{};
-        return GetFileSizeEx(file.h, &size) ? size.QuadPart : -1;
+        if (!GetFileSizeEx(file.h, &size)) return Fail(GetLastError());
+        return static_cast<int64_t>(size.QuadPart);
     }
     bool fileExists(const std::string& path) override {
         DWORD a = GetFileAttributesW(Wide(path).c_str());
@@ -191,15 +201,19 @@ public:
         DWORD a = GetFileAttributesW(Wide(path).c_str());
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
-    bool moveFile(const std::string& from, const std::string& to) override {
-        return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
+    Status moveFile(const std::string& from, const std::string& to) override {
+        if (!MoveFileW(Wide(from).c_str(), Wide(to).c_str())) return Fail(GetLastError());
+        return {};
     }
-    bool deleteFile(const std::string& path) override { return DeleteFileW(Wide(path).c_str()) != 0; }
-    std::vector<std::string> fileNames(const std::string& folder) override {
+    Status deleteFile(const std::string& path) override {
+        if (!DeleteFileW(Wide(path).c_str())) return Fail(GetLastError());
+        return {};
+    }
+    Result<std::vector<std::string>> fileNames(const std::string& folder) override {
         std::vector<std::string> names;
         WIN32_FIND_DATAW found;
         HANDLE find = FindFirstFileW(Wide(Backslash(folder) + "*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return names;
+        if (find == INVALID_HANDLE_VALUE) return Fail(GetLastError());
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowN(found.cFileName, wcslen(found.cFileName)));
         } while (FindNextFileW(find, &found));
@@ -222,8 +236,8 @@ public:
         DWORD a = GetFileAttributesW(w.c_str());
         d.attributes = a == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int64_t>(a);
         d.fileExists = a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-        size_t cut = path.find_last_of("\\:");
-        d.folderExists = cut != std::string::npos && folderExists(path.substr(0, cut + 1));
+        const std::string folder = FolderPart(path, "\\:");
+        d.folderExists = !folder.empty() && folderExists(folder);
         wchar_t full[MAX_PATH], root[MAX_PATH];
         if (GetFullPathNameW(w.c_str(), MAX_PATH, full, nullptr) && GetVolumePathNameW(full, root, MAX_PATH)) {
             DWORD flags = 0;
