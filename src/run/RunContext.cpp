@@ -41,7 +41,7 @@ void RunContext::reportError(std::string_view call, uint32_t code, std::string_v
     }
     line += platform.env().systemErrorText(code);
     consoleWriteLine(line);
-    failureReported = true;
+    markFailed();
 }
 
 }  // namespace stampra

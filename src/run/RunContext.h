@@ -14,6 +14,19 @@ namespace stampra {
 class TChange;
 struct WalkedFolders;
 
+// What the run did with the entries its file specifications reached, for the closing summary.
+struct RunTally {
+    uint32_t reached = 0;  // entries the specifications matched, ignored ones included
+    uint32_t changed = 0;
+    uint32_t readOnly = 0;
+    uint32_t ignored = 0;
+    uint32_t sameDate = 0;
+    uint32_t answeredNo = 0;
+    uint32_t notFile = 0;
+    uint32_t notFolder = 0;
+    uint32_t failed = 0;
+};
+
 struct RunContext {
     explicit RunContext(Platform& p);
     ~RunContext();
@@ -27,6 +40,8 @@ struct RunContext {
     bool failureReported = false;            // at least one "Error with" line: exit code 1
     bool creationUnsupportedReported = false;  // said once per run where creation dates cannot be set
     std::unique_ptr<WalkedFolders> walkedFolders;  // what the walks of this run have done
+    RunTally tally;
+    uint32_t failures = 0;  // failures said so far: an entry failed when its step added one
 
     void consoleWrite(std::string_view text);
     void consoleWriteLine(std::string_view text);
@@ -34,6 +49,11 @@ struct RunContext {
     // "Error with <call> - <system text>" on the console channel, or "Error with <call> -
     // <subject> - <system text>" where no line before names what failed; marks the run as failed.
     void reportError(std::string_view call, uint32_t code, std::string_view subject = {});
+    // A failure said in a line of its own: exit code 1, and counted for the summary.
+    void markFailed() {
+        failureReported = true;
+        ++failures;
+    }
 };
 
 }  // namespace stampra
