@@ -179,6 +179,7 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     if (s.folderMode == FolderMode::Report) WriteReportEnd(run);
     // A result that cannot be written is a failure; "Done" would claim otherwise.
     FlushStdout(run);
+    run.endProgress();
     if (!s.quiet && !NothingToChange(run)) run.consoleWriteLine(Summary(run));
     if (!s.quiet) run.consoleWriteLine("Done");
     return run.failureReported ? 1 : 0;

@@ -290,6 +290,7 @@ private:
         const bool report = mode == FolderMode::Report;
         if (IsDotEntry(entry_.name)) return;
         ++run_.tally.reached;
+        run_.entryWalked();
         if (InList(s_.ignoreFiles, entry_.name) || (s_.ignoreHidden && (entry_.attributes & kAttrHidden))) {
             if (mode == FolderMode::Normal || report) ++run_.tally.ignored;
             return;

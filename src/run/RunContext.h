@@ -43,6 +43,14 @@ struct RunContext {
     RunTally tally;
     uint32_t failures = 0;  // failures said so far: an entry failed when its step added one
 
+    // One entry walked: on a terminal console with standard output elsewhere, a long run keeps
+    // one line of progress, redrawn in place a few times a second.
+    void entryWalked() {
+        if ((++progress_.entries & 63) == 0) drawProgress();
+    }
+    // Erases the progress line, before any other console text and at the end of the run.
+    void endProgress();
+
     void consoleWrite(std::string_view text);
     void consoleWriteLine(std::string_view text);
     void stdoutLine(std::string_view line);
@@ -54,6 +62,17 @@ struct RunContext {
         failureReported = true;
         ++failures;
     }
+
+private:
+    struct Progress {
+        uint64_t entries = 0;
+        int state = 0;            // 0 not asked yet, 1 shown where due, -1 never in this run
+        uint64_t start = 0;       // when the first entries were done, in 100-ns ticks
+        uint64_t lastDraw = 0;
+        size_t width = 0;         // of the line on the console now; 0: none drawn
+    };
+    void drawProgress();
+    Progress progress_;
 };
 
 }  // namespace stampra
