@@ -20,7 +20,8 @@ shared_rows | while IFS='|' read -r name setup args input code console output da
     fresh
     (cd t && eval "$setup") || fail "$name: set-up failed"
     start=$(date +%s)
-    script -qec "cd t && $command $args >../out" /dev/null </dev/null >raw 2>&1
+    # Wide enough that the Wine console does not wrap the longer lines.
+    script -qec "stty cols 250 2>/dev/null; cd t && $command $args >../out" /dev/null </dev/null >raw 2>&1
     rc=$?
     [ "$rc" -eq "$code" ] || fail "$name: exit code $rc, expected $code"
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' raw >err
