@@ -7,13 +7,14 @@ namespace stampra {
 
 // Failed conversions are "Error with" lines through reportError: the walk goes on with the
 // next field, and the run ends with exit code 1.
-void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed) {
+FieldOutcome ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed) {
     Clock& clock = run.platform.clock();
+    FieldOutcome kept{true};
 
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(fileTime, utc)) {
         run.reportError("FileTimeToSystemTime", run.platform.env().invalidParameterCode());
-        return;
+        return kept;
     }
     // When this fails the changes start from an all-zero date, which the conversion back
     // rejects unless a change sets the whole date.
@@ -31,10 +32,19 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
         change->adviseFilename(filename);
         change->change(local, hasChanged);
         const FieldFlow flow = change->flowAfterChange();
-        if (flow == FieldFlow::Leave) return;
-        if (flow == FieldFlow::NoDate) break;
+        if (flow == FieldFlow::Leave) return kept;
+        if (flow == FieldFlow::NoDate) {
+            kept.cause = KeptCause::NoExifDate;
+            break;
+        }
     }
-    if (!hasChanged) return;
+    if (!hasChanged) return {};
+    // A day the month does not have: the user most likely swapped day and month, or counted wrong.
+    if (kept.cause == KeptCause::None && local.wMonth >= 1 && local.wMonth <= 12 &&
+        local.wDay > DaysInMonth(local.wYear, local.wMonth)) {
+        kept.cause = KeptCause::NoSuchDate;
+        kept.wanted = local;
+    }
 
     if (run.settings.utcDates) {
         utc = local;
@@ -42,15 +52,16 @@ void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& file
         utc = converted.value();
     } else {
         run.reportError("TzSpecificLocalTimeToSystemTime", converted.error());
-        return;
+        return kept;
     }
     FILETIME result;
     if (!SystemTimeToFileTime(utc, result)) {
         run.reportError("SystemTimeToFileTime", run.platform.env().invalidParameterCode());
-        return;
+        return kept;
     }
     fileTime = result;
     changed = true;
+    return {};
 }
 
 }  // namespace stampra

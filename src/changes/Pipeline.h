@@ -6,8 +6,17 @@
 
 namespace stampra {
 
+// Why a field kept its date after an error line, where the cause is known.
+enum class KeptCause { None, NoSuchDate, NoExifDate };
+
+struct FieldOutcome {
+    bool kept = false;     // an error line was written and the field keeps its date
+    KeptCause cause = KeptCause::None;
+    SYSTEMTIME wanted{};   // the local date the changes asked for (for NoSuchDate)
+};
+
 // Replaces fileTime only when a new value was computed and converted back; sets changed then,
 // never clears it. Conversion failures are written as "Error with ..." lines.
-void ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed);
+FieldOutcome ChangeFileTime(RunContext& run, const std::string& filename, FILETIME& fileTime, bool& changed);
 
 }  // namespace stampra

@@ -1,6 +1,8 @@
 #include "commandline/DatePart.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -64,9 +66,26 @@ void AddComponent(RunContext& run, Changes& made, Component c, int32_t n, bool q
     }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text after the number at the front of value: what no later read may take.
+std::string AfterNumber(const std::string& value) {
+    size_t pos = 0;
+    if (!value.empty() && (value[0] == '$' || value[0] == '+' || value[0] == '-')) ++pos;
+    if (pos == 0 || value[0] != '$')
+        while (pos < value.size() && IsDigit(value[pos])) ++pos;
+    return value.substr(pos);
+}
+
+// Reads like ReadNumber and keeps the text after the number in rest.
+ReadNumberResult ReadKeepingRest(std::string& value, uint16_t current, std::string& rest) {
+    rest = AfterNumber(value);
+    return ReadNumber(value, current);
+}
+
 void ParseComponent(RunContext& run, Changes& made, const ComponentName& part, std::string& value,
-                    const SYSTEMTIME& now, bool quiet) {
-    const ReadNumberResult r = ReadNumber(value, CurrentOf(now, part.component));
+                    const SYSTEMTIME& now, bool quiet, std::string& rest) {
+    const ReadNumberResult r = ReadKeepingRest(value, CurrentOf(now, part.component), rest);
     if (!r.relative) {
         AddComponent(run, made, part.component, r.number, quiet);
         return;
@@ -80,10 +99,29 @@ void ParseComponent(RunContext& run, Changes& made, const ComponentName& part, s
         made.push_back(std::make_unique<TChangeSubtract>(amount));
 }
 
-// Every run of equal letters D, M or Y in the format is one field and reads one number.
-void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet) {
+// A month above 12 where the date order puts day and month first: most likely the other order.
+[[noreturn]] void RefuseMonth(RunContext& run, const StampraError& error, int32_t month, const std::string& argument) {
+    const std::string& format = run.settings.dateFormat;
+    std::string order;
+    for (const char letter : format)
+        if ((letter == 'D' || letter == 'M' || letter == 'Y') && order.find(letter) == std::string::npos) order += letter;
+    if (month < 13 || month > 31 || order.size() < 2 || order[0] == 'Y' || order[1] == 'Y') throw error;
+    const bool monthFirst = order[0] == 'M';
+    throw StampraError(std::string(error.what()) + "\nThe date order in force is " + format + ", " +
+                       (monthFirst ? "month first: to give the day first, put -DATEFORMAT=D/M/Y"
+                                   : "day first: to give the month first, put -DATEFORMAT=M/D/Y") +
+                       " before " + argument);
+}
+
+// Every run of equal letters D, M or Y in the format is one field and reads one number. A
+// first number of four digits is a year: such a date is year, month, day in any order.
+void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet,
+               const std::string& argument, std::string& rest) {
+    size_t digits = 0;
+    while (digits < value.size() && IsDigit(value[digits])) ++digits;
+    const std::string format = digits == 4 ? std::string("YMD") : run.settings.dateFormat;
     char field = 0;
-    for (const char letter : run.settings.dateFormat) {
+    for (const char letter : format) {
         if (field != 0 && letter == field) continue;
         field = 0;
         Component c;
@@ -96,16 +134,51 @@ void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMT
         else
             continue;
         field = letter;
-        AddComponent(run, made, c, ReadNumber(value, CurrentOf(now, c)).number, quiet);
+        const int32_t number = ReadKeepingRest(value, CurrentOf(now, c), rest).number;
+        try {
+            AddComponent(run, made, c, number, quiet);
+        } catch (const StampraError& e) {
+            if (c != Component::Month) throw;
+            RefuseMonth(run, e, number, argument);
+        }
     }
 }
 
-void ParseTime(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet) {
-    AddComponent(run, made, Component::Hour, ReadNumber(value, now.wHour).number, quiet);
-    const int32_t minute = value.empty() ? 0 : ReadNumber(value, now.wMinute).number;
+// rest ends as the text after the last number read; unit: the letter that may follow it.
+void ParseTime(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet,
+               std::string& rest, char& unit) {
+    AddComponent(run, made, Component::Hour, ReadKeepingRest(value, now.wHour, rest).number, quiet);
+    unit = 'H';
+    int32_t minute = 0, second = 0;
+    if (!value.empty()) minute = ReadKeepingRest(value, now.wMinute, rest).number, unit = 'M';
     AddComponent(run, made, Component::Minute, minute, quiet);
-    const int32_t second = value.empty() ? 0 : ReadNumber(value, now.wSecond).number;
+    if (!value.empty()) second = ReadKeepingRest(value, now.wSecond, rest).number, unit = 'S';
     AddComponent(run, made, Component::Second, second, quiet);
+}
+
+// The clock's date and time to the millisecond, read once.
+void ParseNow(RunContext& run, Changes& made, bool quiet) {
+    const SYSTEMTIME now = run.platform.clock().localNow();
+    const std::pair<Component, uint16_t> parts[] = {
+        {Component::Year, now.wYear},     {Component::Month, now.wMonth},   {Component::Day, now.wDay},
+        {Component::Hour, now.wHour},     {Component::Minute, now.wMinute}, {Component::Second, now.wSecond},
+        {Component::MSecond, now.wMilliseconds}};
+    for (const auto& [c, v] : parts) AddComponent(run, made, c, v, quiet);
+}
+
+// Text that a part's numbers leave unread is ignored: a warning, unless it is only separators
+// or the unit letter of the time's last number.
+void WarnIgnored(RunContext& run, const std::string& argument, const std::string& rest, char unit,
+                 const std::string& hint) {
+    if (rest.empty() || (rest.size() == 1 && rest[0] == unit)) return;
+    const bool meaningful = std::any_of(rest.begin(), rest.end(), [](char ch) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        return IsDigit(ch) || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
+    });
+    if (!meaningful) return;
+    // As typed: the value was read upper-cased.
+    const std::string typed = rest.size() <= argument.size() ? argument.substr(argument.size() - rest.size()) : rest;
+    run.consoleWriteLine("Ignored \"" + typed + "\" at the end of " + argument + " - " + hint);
 }
 
 int32_t KeywordField(const std::string& upper) {
@@ -121,8 +194,6 @@ int32_t RefFileField(const std::string& name) {
     if (name == "FILEA") return 2;
     return -1;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
     if (IsDigit(c)) return c - '0';
@@ -240,6 +311,7 @@ NamedPart NameOf(const std::string& upper) {
 bool NamesDatePart(const std::string& upper) {
     if (upper == "EXIF" || upper == "EXIFDATE" || KeywordField(upper) != 0) return true;
     if (upper == "TAKEN" || upper == "EXIFTAKEN") return true;
+    if (upper == "NOW") return true;
     return upper.find('=') != std::string::npos && NameOf(upper).kind != PartKind::Unknown;
 }
 
@@ -254,16 +326,30 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
         made.push_back(std::make_unique<TChangeToTakenDate>(run));
     } else if (const int32_t which = KeywordField(upper); which != 0) {
         made.push_back(std::make_unique<TChangeToOtherDateField>(run, which));
+    } else if (upper == "NOW") {
+        ParseNow(run, made, quiet);
     } else {
         const size_t eq = upper.find('=');
         const NamedPart part = NameOf(upper);
         std::string value = eq == std::string::npos ? std::string() : FirstChars(upper.substr(eq + 1), kMaxValueChars);
         const SYSTEMTIME now = run.platform.clock().localNow();
 
+        std::string rest;
+        char unit = 0;
+        const std::string typedName = argument.substr(0, argument.find('='));
         switch (part.kind) {
-            case PartKind::Component: ParseComponent(run, made, *part.component, value, now, quiet); break;
-            case PartKind::Date: ParseDate(run, made, value, now, quiet); break;
-            case PartKind::Time: ParseTime(run, made, value, now, quiet); break;
+            case PartKind::Component:
+                ParseComponent(run, made, *part.component, value, now, quiet, rest);
+                WarnIgnored(run, argument, rest, unit, typedName + "= takes one number");
+                break;
+            case PartKind::Date:
+                ParseDate(run, made, value, now, quiet, argument, rest);
+                WarnIgnored(run, argument, rest, unit, "a date is three numbers in the order " + run.settings.dateFormat);
+                break;
+            case PartKind::Time:
+                ParseTime(run, made, value, now, quiet, rest, unit);
+                WarnIgnored(run, argument, rest, unit, "a time is hh[:mm[:ss]] on the 24-hour clock");
+                break;
             case PartKind::Add: made.push_back(std::make_unique<TChangeAdd>(ReadAmount(value))); break;
             case PartKind::Sub: made.push_back(std::make_unique<TChangeSubtract>(ReadAmount(value))); break;
             case PartKind::RefFile: {

@@ -81,7 +81,7 @@ constexpr Form kForms[] = {
     {"-LASTACCESS", Opt::LastAccess}, {"-ACCESS", Opt::LastAccess}, {"LASTACCESS=", Opt::LastAccess}, {"ACCESS=", Opt::LastAccess},
     {"-CREATION", Opt::Creation}, {"-CREATED", Opt::Creation}, {"-CREATE", Opt::Creation},
     {"CREATION=", Opt::Creation}, {"CREATED=", Opt::Creation}, {"CREATE=", Opt::Creation},
-    {"EXIF", Opt::Keyword}, {"EXIFDATE", Opt::Keyword},
+    {"EXIF", Opt::Keyword}, {"EXIFDATE", Opt::Keyword}, {"NOW", Opt::Keyword},
     {"TAKEN", Opt::Keyword}, {"EXIFTAKEN", Opt::Keyword},
     {"CURRENT_CREATE", Opt::Keyword}, {"CURRENT_CREATED", Opt::Keyword},
     {"CURRENT_MODIFY", Opt::Keyword}, {"CURRENT_MODIFIED", Opt::Keyword},

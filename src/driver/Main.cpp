@@ -1,8 +1,11 @@
 #include "driver/Main.h"
 
+#include <algorithm>
+
 #include "commandline/ArgSplit.h"
 #include "commandline/HelpTexts.h"
 #include "commandline/Options.h"
+#include "CommonUtils/LoggingUnit.h"
 #include "base/Path.h"
 #include "base/Text.h"
 #include "base/Error.h"
@@ -14,6 +17,9 @@
 
 namespace stampra {
 namespace {
+
+// The file specification that stands for the list on standard input; a file named so is ./-
+constexpr char kStdinSpec[] = "-";
 
 void WalkAndApplyTopFolderRule(RunContext& run, const std::string& folder, const std::string& mask) {
     FILETIME oldest, newest;
@@ -44,8 +50,10 @@ bool IsRestoreArgument(const std::string& a) {
 // After "--" every argument is a file specification, whatever it looks like.
 void ParseAll(RunContext& run, const std::vector<std::string>& args, ArgSource source) {
     bool onlyFileSpecs = false;
+    // Where each specification is run, "-" names standard input as the list, after "--" too.
+    const bool stdinDash = source == ArgSource::CommandLine && !run.platform.env().pathRules().lastFileSpecWins;
     for (const auto& a : args) {
-        if (onlyFileSpecs)
+        if (onlyFileSpecs || (stdinDash && a == kStdinSpec))
             NameFileSpec(run, a, source);
         else if (a == "--")
             onlyFileSpecs = true;
@@ -82,6 +90,51 @@ std::vector<std::string> StdinFileSpecs(Console& console) {
         specs.push_back(line);
     }
     return specs;
+}
+
+bool NothingToChange(const RunContext& run) {
+    return run.changeList.empty() && run.settings.folderMode == FolderMode::Normal && !run.settings.fileFix;
+}
+
+// "Entries: 2 changed, 3 passed over (1 read-only, 1 ignored, 1 same date), 1 failed"
+std::string Summary(const RunContext& run) {
+    const RunSettings& s = run.settings;
+    const RunTally& t = run.tally;
+    const FolderMode mode = s.folderMode;
+    const bool folders = mode != FolderMode::Normal && mode != FolderMode::Report;
+    std::string line = folders ? "Folders: " : "Entries: ";
+    line += std::to_string(t.changed);
+    line += mode == FolderMode::Report ? " reported" : s.preview ? " would be changed" : " changed";
+    const std::pair<uint32_t, const char*> reasons[] = {{t.readOnly, "read-only"},   {t.ignored, "ignored"},
+                                                        {t.sameDate, "same date"},   {t.answeredNo, "answered No"},
+                                                        {t.notFile, "not a file"},   {t.notFolder, "not a folder"}};
+    uint32_t passed = 0;
+    std::string why;
+    for (const auto& [count, reason] : reasons) {
+        if (count == 0) continue;
+        passed += count;
+        why += why.empty() ? " (" : ", ";
+        why += std::to_string(count) + " " + reason;
+    }
+    line += ", " + std::to_string(passed) + " passed over";
+    if (!why.empty()) line += why + ")";
+    line += ", " + std::to_string(t.failed) + " failed";
+    return line;
+}
+
+// A specification that matched nothing: a typed name that is not there is a failure; a
+// wildcard that matches nothing only a notice.
+void SayNoMatch(RunContext& run, const std::string& spec, const std::string& mask) {
+    const RunSettings& s = run.settings;
+    if (s.restoring || (s.folderMode != FolderMode::Normal && s.folderMode != FolderMode::Report)) return;
+    // The logging switches reach here as specifications; the start-up log took them already.
+    if (IsDebugSwitch(spec) || IsLogLevelSwitch(spec)) return;
+    const bool wildcard = mask.find_first_of("*?") != std::string::npos;
+    if (wildcard && s.quiet) return;
+    run.consoleWriteLine("No entry matches " + spec);
+    if (wildcard) return;
+    run.markFailed();
+    ++run.tally.failed;
 }
 
 // Flushes what standard output still holds; an error ends the run like any other.
@@ -164,6 +217,8 @@ int Sequence(RunContext& run, const FileSpecProcessor& processor) {
     if (s.folderMode == FolderMode::Report) WriteReportEnd(run);
     // A result that cannot be written is a failure; "Done" would claim otherwise.
     FlushStdout(run);
+    run.endProgress();
+    if (!s.quiet && !NothingToChange(run)) run.consoleWriteLine(Summary(run));
     if (!s.quiet) run.consoleWriteLine("Done");
     return run.failureReported ? 1 : 0;
 }
@@ -190,23 +245,45 @@ void RunFileSpecs(RunContext& run, const FileSpecProcessor& processor) {
     const std::vector<std::string> specs =
         (!rules.lastFileSpecWins && !s.commandLineFileSpecs.empty()) ? s.commandLineFileSpecs
                                                                      : std::vector<std::string>{s.fileSpec};
-    if (run.changeList.empty() && s.folderMode == FolderMode::Normal && !s.fileFix) {
+    if (NothingToChange(run)) {
         for (const auto& spec : specs) run.consoleWriteLine("Folder " + spec);
         run.consoleWriteLine("** No changes specified - use stampra /? for help");
         // A report line without its date restores nothing: that is no success.
         if (s.restoring) run.failureReported = true;
         return;
     }
-    const FileSpecProcessor& process = processor ? processor : FileSpecProcessor(WalkAndApplyTopFolderRule);
     auto processOne = [&](const std::string& spec) {
         const SplitSpec split = SplitFileSpec(spec, rules);
-        process(run, split.folder, split.mask);
+        if (processor) {
+            processor(run, split.folder, split.mask);
+            return;
+        }
+        const uint32_t reached = run.tally.reached;
+        WalkAndApplyTopFolderRule(run, split.folder, split.mask);
+        if (run.tally.reached == reached) SayNoMatch(run, spec, split.mask);
     };
     Console& console = run.platform.console();
-    if (console.inputRedirected() && !s.restoring) {
-        for (const auto& spec : StdinFileSpecs(console)) processOne(spec);
-    } else {
-        for (const auto& spec : specs) processOne(spec);
+    const bool listGiven = console.inputRedirected() && !s.restoring;
+    if (rules.lastFileSpecWins) {
+        // A redirected standard input is the list, whatever the command line names.
+        for (const auto& spec : listGiven ? StdinFileSpecs(console) : specs) processOne(spec);
+        return;
+    }
+    // The command line's specifications win: standard input is the list only without them,
+    // or where "-" names it. A loop that feeds names to each run must not have them taken.
+    const bool named = !s.commandLineFileSpecs.empty();
+    const bool dash = std::find(specs.begin(), specs.end(), kStdinSpec) != specs.end();
+    // The whole list first, before any entry is touched.
+    const std::vector<std::string> list = listGiven && (!named || dash) ? StdinFileSpecs(console)
+                                                                        : std::vector<std::string>{};
+    if (!named && listGiven) {
+        for (const auto& spec : list) processOne(spec);
+        return;
+    }
+    for (const auto& spec : specs) {
+        if (spec != kStdinSpec) processOne(spec);
+        else
+            for (const auto& listed : list) processOne(listed);
     }
 }
 

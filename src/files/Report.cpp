@@ -13,6 +13,26 @@ void AppendDigits(std::string& out, unsigned value, int width) {
     out.append(digits, static_cast<size_t>(width));
 }
 
+// Day, month and year in the given order; a year beyond 9999 keeps all its digits.
+void AppendDate(std::string& text, const SYSTEMTIME& t, const char (&order)[3], const std::string (&separators)[2]) {
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) text += separators[k - 1];
+        switch (order[k]) {
+            case 'D': AppendDigits(text, t.wDay, 2); break;
+            case 'M': AppendDigits(text, t.wMonth, 2); break;
+            default: AppendDigits(text, t.wYear, t.wYear > 9999 ? 5 : 4); break;
+        }
+    }
+}
+
+void AppendTime(std::string& text, const SYSTEMTIME& t, const std::string& separator) {
+    AppendDigits(text, t.wHour, 2);
+    text += separator;
+    AppendDigits(text, t.wMinute, 2);
+    text += separator;
+    AppendDigits(text, t.wSecond, 2);
+}
+
 // Separators that survive both the script's shell and the reading side's number scan.
 bool SafeSeparator(const std::string& text, const char* allowed) {
     if (text.empty()) return false;
@@ -68,7 +88,31 @@ std::string ShortDatePattern(RunContext& run) {
     return system.empty() ? "MM/dd/yyyy" : system;
 }
 
+// Separators as the date report writes them: ones its reading side cannot mistake.
+std::string DateSeparator(Clock& clock) {
+    std::string separator = clock.dateSeparator();
+    return SafeSeparator(separator, "/.-") ? separator : "/";
+}
+
+std::string TimeSeparator(Clock& clock) {
+    std::string separator = clock.timeSeparator();
+    return SafeSeparator(separator, ":.-") ? separator : ":";
+}
+
 }  // namespace
+
+std::string ShownDate(RunContext& run, const SYSTEMTIME& t, bool withTime) {
+    Clock& clock = run.platform.clock();
+    const DateLayout layout = LayoutOf(ShortDatePattern(run), DateSeparator(clock));
+    std::string text;
+    AppendDate(text, t, layout.order, layout.separators);
+    if (!withTime) return text;
+    text += ' ';
+    AppendTime(text, t, TimeSeparator(clock));
+    text += '.';
+    AppendDigits(text, t.wMilliseconds, 3);
+    return text;
+}
 
 DateReport::DateReport(RunContext& run) : run_(run) {
     Environment& env = run.platform.env();
@@ -79,11 +123,8 @@ DateReport::DateReport(RunContext& run) : run_(run) {
     // from there and pass over the path on its line: a script run as `cat report | sh` would
     // even feed its own later lines to the first one. Each line reads from the null device.
     stdinRedirect_ = shellScript_ ? " </dev/null" : " <nul";
-    std::string dateSep = clock.dateSeparator();
-    if (!SafeSeparator(dateSep, "/.-")) dateSep = "/";
-    timeSeparator_ = clock.timeSeparator();
-    if (!SafeSeparator(timeSeparator_, ":.-")) timeSeparator_ = ":";
-    const DateLayout layout = LayoutOf(ShortDatePattern(run), dateSep);
+    timeSeparator_ = TimeSeparator(clock);
+    const DateLayout layout = LayoutOf(ShortDatePattern(run), DateSeparator(clock));
     order_ = "-DATEFORMAT=";
     for (int k = 0; k < 3; ++k) {
         fields_[k] = layout.order[k];
@@ -103,7 +144,7 @@ void WriteReportEnd(RunContext& run) {
 
 void DateReport::leaveOut(const std::string& entryPath, const char* comment, const char* reason) {
     run_.consoleWriteLine("Left out of the report: " + entryPath + " - " + reason);
-    run_.failureReported = true;
+    run_.markFailed();
     run_.stdoutLine(std::string(shellScript_ ? "# Left out: " : "rem Left out: ") + comment);
 }
 
@@ -151,20 +192,9 @@ std::string DateReport::date(FILETIME time) {
                        back.wMinute == utc.wMinute && back.wSecond == utc.wSecond;
     const SYSTEMTIME& t = exact ? local : utc;
     std::string text = exact ? order_ : "-UTC " + order_;
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0) text += separators_[k - 1];
-        switch (fields_[k]) {
-            case 'D': AppendDigits(text, t.wDay, 2); break;
-            case 'M': AppendDigits(text, t.wMonth, 2); break;
-            default: AppendDigits(text, t.wYear, t.wYear > 9999 ? 5 : 4); break;
-        }
-    }
+    AppendDate(text, t, fields_, separators_);
     text += " -time=";
-    AppendDigits(text, t.wHour, 2);
-    text += timeSeparator_;
-    AppendDigits(text, t.wMinute, 2);
-    text += timeSeparator_;
-    AppendDigits(text, t.wSecond, 2);
+    AppendTime(text, t, timeSeparator_);
     text += " -msec=";
     AppendDigits(text, t.wMilliseconds, 3);
     return text;

@@ -39,6 +39,10 @@ private:
 // The report's last line: the script ends with a failure when any line failed.
 void WriteReportEnd(RunContext& run);
 
+// A local date as the user reads it: day, month and four-digit year in the order and with the
+// separators of the date in force, and with the time to the millisecond when asked.
+std::string ShownDate(RunContext& run, const SYSTEMTIME& local, bool withTime);
+
 inline std::string FormatReportDate(RunContext& run, FILETIME time) { return DateReport(run).date(time); }
 
 }  // namespace stampra

@@ -72,10 +72,17 @@ public:
             id.ok()) {
             level.id = id.value();
             level.hasId = true;
-            if (Earlier(level.id)) return false;
+            // Taken by an earlier specification: matched all the same.
+            if (Earlier(level.id)) {
+                ++run_.tally.reached;
+                return false;
+            }
             if (const auto it = walked_->folders.find(level.id); it != walked_->folders.end())
                 for (const auto& w : it->second) level.earlierMasks.push_back(w.mask);
-            if (!level.earlierMasks.empty() && TakenBefore(level, mask_)) return false;
+            if (!level.earlierMasks.empty() && TakenBefore(level, mask_)) {
+                ++run_.tally.reached;
+                return false;
+            }
             walked_->folders[level.id].push_back({maskIndex_, FILETIME{}, FILETIME{}});
         }
         path_ += mask_;
@@ -91,7 +98,7 @@ public:
 
     void NotRestored(const std::string& reason) {
         run_.consoleWriteLine("Not restored: " + path_ + " - " + reason);
-        run_.failureReported = true;
+        run_.markFailed();
     }
 
     bool Run(const std::string& folder, FILETIME& oldest, FILETIME& newest) {
@@ -172,7 +179,7 @@ private:
             if (entered.error() == kErrorFolderReplaced) {
                 path_.pop_back();
                 run_.consoleWriteLine("Error with " + path_ + " - replaced during the walk, not entered");
-                run_.failureReported = true;
+                run_.markFailed();
             } else if (entered.error() != kErrorFolderGone) {
                 // There but not readable: its entries would be left undone unsaid.
                 run_.reportError("FindFirstFile", entered.error(), path_);
@@ -281,8 +288,13 @@ private:
     void Step(Level& level) {
         const FolderMode mode = s_.folderMode;
         const bool report = mode == FolderMode::Report;
-        if (IsDotEntry(entry_.name) || InList(s_.ignoreFiles, entry_.name)) return;
-        if (s_.ignoreHidden && (entry_.attributes & kAttrHidden)) return;
+        if (IsDotEntry(entry_.name)) return;
+        ++run_.tally.reached;
+        run_.entryWalked();
+        if (InList(s_.ignoreFiles, entry_.name) || (s_.ignoreHidden && (entry_.attributes & kAttrHidden))) {
+            if (mode == FolderMode::Normal || report) ++run_.tally.ignored;
+            return;
+        }
         const bool folder = entry_.isDirectory();
         if (folder && (mode == FolderMode::Normal || report)) TimesBeforeTheWalk(level);
         if (!folder) FoldFileTimes(mode, entry_, level.oldest, level.newest);
@@ -293,12 +305,23 @@ private:
         if (!report && !s_.quiet) run_.stdoutLine(path_);
         if (!folder && (entry_.attributes & kAttrReadOnly) && !s_.changeReadOnly && !report) {
             // A report line that cannot do its job says so.
-            if (s_.restoring) NotRestored("read-only (add -READONLY to its line)");
+            if (s_.restoring) {
+                NotRestored("read-only (add -READONLY to its line)");
+            } else if (mode == FolderMode::Normal) {
+                // Its entry line is out already: say it was not changed, even when quiet.
+                run_.consoleWriteLine(path_ + "-Skipped - read-only - use option '-readonly' to change");
+                ++run_.tally.readOnly;
+            }
             return;
         }
         if (report) {
             if (!report_) report_.emplace(run_);
+            const uint32_t failures = run_.failures;
             report_->entry(path_, entry_);
+            RunTally& t = run_.tally;
+            if (run_.failures != failures) ++t.failed;
+            else if (s_.onlyFiles != s_.onlyDirs && folder == s_.onlyFiles) ++(folder ? t.notFile : t.notFolder);
+            else ++t.changed;
         } else if (mode == FolderMode::Normal) {
             ChangeEntryDates(run_, path_, entry_);
         }

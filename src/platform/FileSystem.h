@@ -97,6 +97,14 @@ public:
         return folderId(path);
     }
 
+    // Who may set the times of path, where error says the caller may not ("only its owner or
+    // an administrator"); empty for other errors.
+    virtual std::string whoMayChangeTimes(const std::string& path, uint32_t error) {
+        (void)path;
+        (void)error;
+        return {};
+    }
+
     // Opens a file for reading, denying other writers where the platform can.
     virtual Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) = 0;
 };

@@ -130,6 +130,10 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
         {"M-D-Y", "CURRENT_ACCESSED", {"Other 2"}},
         {"M-D-Y", "current_create", {"Other 3"}},
         {"M-D-Y", "current_created", {"Other 3"}},
+        // A four-digit first number is a year under any order.
+        {"M-D-Y", "d=2015-12-25", {"Year=2015", "Month=12", "Day=25"}},
+        {"DD/MM/YYYY", "d=2015/12/25", {"Year=2015", "Month=12", "Day=25"}},
+        {"M-D-Y", "Now", {"Year=2026", "Month=12", "Day=12", "Hour=10", "Minute=30", "Second=15", "Millisecond=250"}},
     };
     for (const auto& c : cases) {
         run.changeList.clear();
@@ -137,7 +141,11 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
         parse(c.argument);
         EXPECT_EQ(made(), c.objects) << c.argument;
     }
-    EXPECT_EQ(console.consoleText, "");
+    // Text that no number reads is named, as typed; separators and unit letters are not.
+    EXPECT_EQ(console.consoleText,
+              "Ignored \":30\" at the end of hour=10:30 - hour= takes one number\n"
+              "Ignored \" trailing\" at the end of d=25 12 2015 trailing - a date is three numbers in the order D.M.Y\n"
+              "Ignored \":500\" at the end of t=14:30:15:500 - a time is hh[:mm[:ss]] on the 24-hour clock\n");
 }
 
 TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {
@@ -179,6 +187,15 @@ TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {
         {"M-D-Y", "sub=--5", "Invalid integer --5"},
         {"M-D-Y", "add=9223372036854775808", "Invalid integer 9223372036854775808"},
         {"M-D-Y", "add=$1FFFFFFFFFFFFFFFF", "Invalid integer $1FFFFFFFFFFFFFFFF"},
+        // A month that would be a day: the order in force and the option for the other one.
+        {"MM/DD/YY", "d=25/12/2015",
+         "Month value 25 is outside the valid range of 1..12\nThe date order in force is MM/DD/YY, month first: "
+         "to give the day first, put -DATEFORMAT=D/M/Y before d=25/12/2015"},
+        {"D.M.Y", "Date=12.31.2015",
+         "Month value 31 is outside the valid range of 1..12\nThe date order in force is D.M.Y, day first: "
+         "to give the month first, put -DATEFORMAT=M/D/Y before Date=12.31.2015"},
+        {"D.M.Y", "d=1.32.2015", "Month value 32 is outside the valid range of 1..12"},
+        {"Y-D-M", "d=15-1-13", "Year value 15 is outside the valid range of 1601..2199"},
     };
     for (const auto& c : cases) {
         run.changeList.clear();

@@ -99,7 +99,7 @@ TEST(RunSequence, QuestionMarkInTheFirstArgumentOnlyShowsUsage) {
         EXPECT_EQ(lines[0], kBanner);
         EXPECT_EQ(lines[2], "Synopsis:");
         EXPECT_EQ(lines.back(), "  -w        Display welcome/help screen");
-        EXPECT_EQ(lines.size(), 82u);
+        EXPECT_EQ(lines.size(), 94u);
         EXPECT_FALSE(h.Said("Processing subfolders"));
     }
     // Later, -? is an unknown option like any other.
@@ -176,13 +176,31 @@ TEST(RunSequence, ChangeFieldsDefaultsToModifiedAfterAllArguments) {
     }
 }
 
-TEST(RunSequence, RedirectedInputListsSpecificationsInOrderAndReplacesTheCommandLine) {
-    RunHarness h;
-    h.p.memConsole.redirected = true;
-    h.p.memConsole.stdinLines = {"/a/*.txt", "/b/", "", "name with blanks ", "c"};
-    EXPECT_EQ(h.Run({"-DIRFIX", "ignored.txt"}), 0);
-    EXPECT_EQ(h.processed, (Pairs{{"/a/", "*.txt"}, {"/b/", "*.*"}, {"./", "*.*"}, {"./", "name with blanks "}, {"./", "c"}}));
-    EXPECT_TRUE(h.Said("Done"));
+// Where the last specification wins (Windows) a redirected standard input replaces the command
+// line's; where each is run (POSIX) the command line wins, and the list is read only without
+// one or where "-" names it, in its place.
+TEST(RunSequence, RedirectedInputListsSpecificationsInOrder) {
+    const Pairs list{{"/a/", "*.txt"}, {"/b/", "*.*"}, {"./", "*.*"}, {"./", "name with blanks "}, {"./", "c"}};
+    const struct {
+        bool lastWins;
+        std::vector<std::string> args;
+        Pairs processed;
+    } cases[] = {
+        {true, {"-DIRFIX", "ignored.txt"}, list},
+        {false, {"-DIRFIX"}, list},
+        {false, {"-DIRFIX", "named.txt"}, {{"./", "named.txt"}}},
+        {false, {"-DIRFIX", "x", "-", "--", "-"},
+         {{"./", "x"}, list[0], list[1], list[2], list[3], list[4], list[0], list[1], list[2], list[3], list[4]}},
+    };
+    for (const auto& c : cases) {
+        RunHarness h;
+        h.p.memEnv.rules.lastFileSpecWins = c.lastWins;
+        h.p.memConsole.redirected = true;
+        h.p.memConsole.stdinLines = {"/a/*.txt", "/b/", "", "name with blanks ", "c"};
+        EXPECT_EQ(h.Run(c.args), 0) << c.args.back();
+        EXPECT_EQ(h.processed, c.processed) << c.args.back();
+        EXPECT_TRUE(h.Said("Done"));
+    }
 }
 
 TEST(RunSequence, EmptyArgumentsAreNoneAndAfterDoubleDashEveryArgumentIsASpecification) {
@@ -258,11 +276,13 @@ TEST(RunSequence, RedirectedInputIsNotReadWhenNothingIsToChange) {
 }
 
 TEST(RunSequence, EmptyRedirectedInputProcessesNothing) {
-    RunHarness h;
-    h.p.memConsole.redirected = true;
-    EXPECT_EQ(h.Run({"-FILEFIX", "x"}), 0);
-    EXPECT_TRUE(h.processed.empty());
-    EXPECT_TRUE(h.Said("Done"));
+    for (const auto& args : {std::vector<std::string>{"-FILEFIX"}, std::vector<std::string>{"-FILEFIX", "-"}}) {
+        RunHarness h;
+        h.p.memConsole.redirected = true;
+        EXPECT_EQ(h.Run(args), 0);
+        EXPECT_TRUE(h.processed.empty());
+        EXPECT_TRUE(h.Said("Done"));
+    }
 }
 
 TEST(RunSequence, ExitCodes) {

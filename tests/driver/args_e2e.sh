@@ -49,7 +49,7 @@ case="joined options: -CR"; go 0 "$S" -CR
 said "Confirming each change individually"; said "Processing subfolders"
 
 # Arguments beginning with - that are no option: refused before anything is touched.
-for bad in -X -PX -recurse - -MODIFIED=x -hours=1 -? --help; do
+for bad in -X -PX -recurse -MODIFIED=x -hours=1 -? --help; do
     case="unknown option $bad"; fresh a.txt b.txt
     go 1 "$S" hour=1 a.txt "$bad" b.txt
     said "Unknown option $bad"; said "./$bad or after --"; changed
@@ -82,7 +82,7 @@ rm $params
 
 # Channels: a list that cannot be read, standard output closed or standard error closed.
 case="unreadable list"; fresh a.txt
-(cd t && "$S" hour=1 a.txt <. >../out 2>../err); rc=$?
+(cd t && "$S" hour=1 - <. >../out 2>../err); rc=$?
 [ "$rc" -eq 1 ] || fail "$case: exit code $rc"
 said "Couldn't read the file specifications from standard input (I/O error"; changed
 grep -q "^Done" err && fail "$case: Done written"

@@ -141,7 +141,10 @@ TEST_F(EntryDatesTest, PreviewComputesButNeitherAsksNorWrites) {
     s.preview = true;
     s.confirmEach = true;
     Walk();
-    EXPECT_THAT(con.stdoutLines, ElementsAre("top/1.txt", "Fixing file create date - top/1.txt"));
+    // Each selected field shows its date now and the one it would get, in the user's date order.
+    EXPECT_THAT(con.stdoutLines, ElementsAre("top/1.txt", "Fixing file create date - top/1.txt",
+                                             "  modified    14/10/2009 14:20:00.000 -> same date",
+                                             "  creation    14/10/2009 18:20:00.000 -> 14/10/2009 14:20:00.000"));
     EXPECT_THAT(LogOf("set"), IsEmpty());
     EXPECT_EQ(con.consoleText, "");
 }

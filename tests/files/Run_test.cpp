@@ -137,7 +137,9 @@ TEST_F(RestoringLineTest, LineWithoutADateFails) {
 // and where case tells names apart, no variant in its place.
 TEST_F(RestoringLineTest, PlainNameWithoutRecursionIsLookedUp) {
     fs.remove("top/a.txt");
-    EXPECT_EQ(Run({"-QUIET", "MODIFIED=", "-DATEFORMAT=YYYY-MM-DD", "-date=2020-01-02", "top/a.txt"}), 0);
+    // A typed name that is not there is a failure, said even when quiet.
+    EXPECT_EQ(Run({"-QUIET", "MODIFIED=", "-DATEFORMAT=YYYY-MM-DD", "-date=2020-01-02", "top/a.txt"}), 1);
+    EXPECT_THAT(con.consoleText, HasSubstr("No entry matches top/a.txt\n"));
     EXPECT_THAT(Written(), testing::IsEmpty());
     EXPECT_THAT(LogOf("enumerate"), testing::IsEmpty());
     EXPECT_EQ(Run({"-QUIET", "MODIFIED=", "-DATEFORMAT=YYYY-MM-DD", "-date=2020-01-02", "top/A.TXT"}), 0);

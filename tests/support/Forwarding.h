@@ -52,6 +52,9 @@ public:
         return inner_->enterFolder(path, step);
     }
     Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override { return inner_->openRead(path); }
+    std::string whoMayChangeTimes(const std::string& path, uint32_t error) override {
+        return inner_->whoMayChangeTimes(path, error);
+    }
 
 private:
     FileSystem* inner_;

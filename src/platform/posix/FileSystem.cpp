@@ -2,6 +2,7 @@
 // with the DOS wildcard rules, and an entry is asked about only when the pass needs it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -374,6 +375,20 @@ public:
 
     bool canSetCreationTime() override {
         return false;
+    }
+
+    // Setting times needs ownership, not write permission.
+    std::string whoMayChangeTimes(const std::string& path, uint32_t error) override {
+        if (error != EPERM && error != EACCES) return {};
+        Place place;
+        struct stat st;
+        if (!Resolve(path, place) || place.Stat(st) != 0) return {};
+        if (st.st_uid == 0) return "only root";
+        std::string owner = std::to_string(st.st_uid);
+        struct passwd entry, *found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwuid_r(st.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) owner = found->pw_name;
+        return "only its owner (" + owner + ") or root";
     }
 
     // Only the read-only bit has a meaning here: the owner's write permission. A link has no

@@ -268,6 +268,11 @@ public:
 
     Result<std::unique_ptr<ReadableFile>> openRead(const std::string& path) override { return OpenReadableFile(path); }
 
+    // Writing times needs the right to write attributes, which owners and administrators have.
+    std::string whoMayChangeTimes(const std::string&, uint32_t error) override {
+        return error == ERROR_ACCESS_DENIED ? "only its owner or an administrator" : std::string();
+    }
+
 private:
     void Unpin(size_t keep) {
         while (pinned_.size() > keep) {
