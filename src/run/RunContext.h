@@ -14,9 +14,9 @@ namespace stampra {
 class TChange;
 struct WalkedFolders;
 
-// What the run did with the entries its file specifications reached, for the closing summary.
+// What the run did with the entries its file patterns reached, for the closing summary.
 struct RunTally {
-    uint32_t reached = 0;  // entries the specifications matched, ignored ones included
+    uint32_t reached = 0;  // entries the file patterns matched, ignored ones included
     uint32_t changed = 0;
     uint32_t readOnly = 0;
     uint32_t ignored = 0;
