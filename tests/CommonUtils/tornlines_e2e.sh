@@ -23,11 +23,19 @@ start() {
 
 start
 # Fill the disk: from now on only the rest of the log's last page takes bytes, and a line
-# that does not fit there is cut short.
-dd if=/dev/zero of="$work/disk/fill" bs=1k 2>/dev/null
-i=0
-while [ $i -lt 20 ]; do start; i=$((i + 1)); done
-[ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] && fail "no line was cut short; the test shows nothing"
+# that does not fit there is cut short. Where the lines happen to end exactly at the end of the
+# page nothing is cut: then a line of another length moves the end, and the disk fills again.
+attempt=0
+while :; do
+    dd if=/dev/zero of="$work/disk/fill" bs=1k 2>/dev/null
+    i=0
+    while [ $i -lt 20 ]; do start; i=$((i + 1)); done
+    [ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] || break
+    attempt=$((attempt + 1))
+    if [ $attempt -ge 3 ]; then fail "no line was cut short; the test shows nothing"; break; fi
+    rm "$work/disk/fill"
+    printf 'padding %*s\r\n' $((attempt * 37)) x >>"$log"
+done
 grep -q 'critical error: <Cannot write to file ".*vantorelle.log". No space left on device> while logging message: <' \
     "$critical" || { fail "the fallback line does not name the failed write:"; grep -m1 "critical error" "$critical"; }
 rm "$work/disk/fill"
