@@ -68,14 +68,18 @@ std::string CycleNotice(int cycled) {
 StartupLog::StartupLog(Platform& platform, int32_t maxSize)
     : platform_(platform), facts_(platform.facts()), maxSize_(maxSize) {}
 
-std::string StartupLog::fileName() const {
-    std::string temp = facts_.tempFolder();
-    return temp.empty() ? std::string() : temp + "Vantorelle.log";
+// The temporary folder is found once a run, so the name is made once as well.
+const std::string& StartupLog::fileName() const {
+    std::call_once(nameOnce_, [this] {
+        std::string temp = facts_.tempFolder();
+        if (!temp.empty()) name_ = temp + "Vantorelle.log";
+    });
+    return name_;
 }
 
 void StartupLog::SimpleLog(const std::string& text, bool forward) {
     try {
-        std::string file = fileName();
+        const std::string& file = fileName();
         if (!file.empty()) {
             std::string line = CycleNotice(CycleLogFile(platform_, file, maxSize_)) + text + "\r\n";
             // Only an existing file held by another writer is worth waiting for.

@@ -31,7 +31,7 @@ public:
     using Hook = std::function<void(const std::string& text, const std::exception* e)>;
 
     explicit StartupLog(Platform& platform, int32_t maxSize = kLogMaxSize);
-    std::string fileName() const;
+    const std::string& fileName() const;
     void SimpleLog(const std::string& text, bool forward = true);
     // The logger forwards start-up lines while it exists.
     void setHook(Hook hook);
@@ -44,6 +44,8 @@ private:
     Platform& platform_;
     SystemFacts& facts_;
     int32_t maxSize_;
+    mutable std::once_flag nameOnce_;
+    mutable std::string name_;
     std::mutex hookLock_;
     Hook hook_;
 };

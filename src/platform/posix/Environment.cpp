@@ -108,13 +108,28 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     return text;
 }
 
+}  // namespace
+
+const std::string& ProcessExecutable(int* error) {
+    static int why = 0;
+    static const std::string path = [] {
+        std::string p(PATH_MAX, '\0');
+        const ssize_t n = readlink("/proc/self/exe", p.data(), p.size());
+        if (n > 0 && static_cast<size_t>(n) < p.size()) {
+            p.resize(static_cast<size_t>(n));
+            return p;
+        }
+        why = n < 0 ? errno : ENAMETOOLONG;
+        return std::string();
+    }();
+    if (error) *error = why;
+    return path;
+}
+
+namespace {
+
 std::string OwnPath(const char* argv0) {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n > 0 && static_cast<size_t>(n) < path.size()) {
-        path.resize(static_cast<size_t>(n));
-        return path;
-    }
+    if (const std::string& path = ProcessExecutable(); !path.empty()) return path;
     if (argv0 == nullptr) return {};
     if (char* real = realpath(argv0, nullptr)) {
         std::string result(real);

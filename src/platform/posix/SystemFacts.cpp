@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__)
@@ -253,10 +254,10 @@ public:
     uint32_t threadErrorCode() override { return static_cast<uint32_t>(errno); }
 
     Status makeFolders(const std::string& path) override {
-        if (SecureFolder(path).fit != LogFolder::Ok) return Fail(static_cast<uint32_t>(errno));
+        if (secure(path).fit != LogFolder::Ok) return Fail(static_cast<uint32_t>(errno));
         return {};
     }
-    LogFolder privateLogFolder(const std::string& path) override { return SecureFolder(path); }
+    LogFolder privateLogFolder(const std::string& path) override { return secure(path); }
 
     // A log stays open for the run: a line costs a look at its path and one write instead of
     // an open, a write and a close. The path is looked at before each line without following a
@@ -265,7 +266,14 @@ public:
     AppendStatus appendToFile(const std::string& path, std::string_view bytes) override {
         std::lock_guard lock(openLock_);
         struct stat now {};
-        const bool present = lstat(path.c_str(), &now) == 0;
+        bool present;
+        if (look_.valid && look_.path == path && look_.thread == std::this_thread::get_id()) {
+            now = look_.st;
+            present = look_.present;
+        } else {
+            present = lstat(path.c_str(), &now) == 0;
+        }
+        look_.valid = false;
         auto it = open_.find(path);
         if (it != open_.end() &&
             !(present && S_ISREG(now.st_mode) && now.st_dev == it->second.dev && now.st_ino == it->second.ino)) {
@@ -308,6 +316,7 @@ public:
     }
 
     Status writeFile(const std::string& path, std::string_view bytes) override {
+        forgetLook();
         bool missing = false;
         struct stat st {};
         int fd = OpenRegular(path, O_WRONLY | O_CREAT, missing, st);
@@ -321,7 +330,16 @@ public:
 
     Result<int64_t> fileSize(const std::string& path) override {
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
+        const bool present = lstat(path.c_str(), &st) == 0;
+        const int err = errno;
+        {
+            // A log's size is looked at just before its next line: that append takes this look
+            // instead of its own.
+            std::lock_guard lock(openLock_);
+            look_ = {path, std::this_thread::get_id(), st, present, true};
+        }
+        errno = err;
+        if (!present) {
             if (errno == ENOENT) return int64_t{0};
             return Fail(static_cast<uint32_t>(errno));
         }
@@ -337,12 +355,14 @@ public:
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     Status moveFile(const std::string& from, const std::string& to) override {
+        forgetLook();
         struct stat st {};
         if (lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
         if (rename(from.c_str(), to.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
         return {};
     }
     Status deleteFile(const std::string& path) override {
+        forgetLook();
         if (unlink(path.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
         return {};
     }
@@ -406,8 +426,8 @@ public:
                 base = Slash(home) + ".cache";
             }
             while (base.size() > 1 && base.back() == '/') base.pop_back();
-            LogFolder folder = SecureFolder(base);
-            if (folder.fit == LogFolder::NotPrivate) folder = SecureFolder(base + "/stampra-" + std::to_string(geteuid()));
+            LogFolder folder = secure(base);
+            if (folder.fit == LogFolder::NotPrivate) folder = secure(base + "/stampra-" + std::to_string(geteuid()));
             if (folder.fit == LogFolder::Ok) temp_ = Slash(folder.path);
         });
         return temp_;
@@ -428,14 +448,10 @@ public:
     }
 
     std::string moduleLongName() override {
-        std::call_once(moduleOnce_, [this] {
-            char buf[PATH_MAX];
-            ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-            if (n > 0) module_ = std::string(buf, static_cast<size_t>(n));
-            if (module_.empty()) moduleError_ = std::strerror(errno);
-        });
-        if (module_.empty()) throw std::runtime_error("ShortToLongName: " + moduleError_);
-        return module_;
+        int error = 0;
+        const std::string& module = ProcessExecutable(&error);
+        if (module.empty()) throw std::runtime_error("ShortToLongName: " + std::string(std::strerror(error)));
+        return module;
     }
 
     std::string callStackText() override { return {}; }
@@ -485,11 +501,42 @@ private:
         for (auto& entry : open_) close(entry.second.fd);
         open_.clear();
     }
+    void forgetLook() {
+        std::lock_guard lock(openLock_);
+        look_.valid = false;
+    }
+    // A log folder is walked once a run: the loggers ask for the same few folders again and
+    // again while they start.
+    LogFolder secure(const std::string& path) {
+        const bool absolute = !path.empty() && path[0] == '/';
+        std::string key = path;
+        while (key.size() > 1 && key.back() == '/') key.pop_back();
+        if (absolute) {
+            std::lock_guard lock(foldersLock_);
+            if (auto it = privateFolders_.find(key); it != privateFolders_.end()) return {LogFolder::Ok, it->second};
+        }
+        LogFolder folder = SecureFolder(path);
+        if (absolute && folder.fit == LogFolder::Ok) {
+            std::lock_guard lock(foldersLock_);
+            privateFolders_.emplace(std::move(key), folder.path);
+        }
+        return folder;
+    }
+    struct Look {
+        std::string path;
+        std::thread::id thread;
+        struct stat st {};
+        bool present = false;
+        bool valid = false;
+    };
 
-    std::once_flag tempOnce_, moduleOnce_;
-    std::string temp_, module_, moduleError_;
+    std::once_flag tempOnce_;
+    std::string temp_;
     std::mutex openLock_;
     std::map<std::string, OpenLog> open_;
+    Look look_;
+    std::mutex foldersLock_;
+    std::map<std::string, std::string> privateFolders_;
 };
 
 }  // namespace
