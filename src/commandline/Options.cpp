@@ -27,6 +27,7 @@ void SetFolderMode(RunContext& run, FolderMode mode, const char* message) {
 }
 
 void WriteReportHeader(RunContext& run) {
+    run.platform.console().holdStdoutLines();
     if (run.platform.env().pathRules().shellScriptReport) {
         run.stdoutLine("#!/bin/sh");
         run.stdoutLine("# Generating Stampra Report");

@@ -32,6 +32,10 @@ public:
     // A failed write throws StampraError("I/O error <code>").
     virtual void stdoutLine(std::string_view line) = 0;
     virtual void flushStdout() = 0;
+    // Result lines may from here on be written in blocks where nobody waits for each one;
+    // none is lost to a signal that ends the process. Where the system cannot promise that,
+    // each line is still written at once.
+    virtual void holdStdoutLines() {}
     // From here on standard output is a batch file: written in the code page that cmd reads
     // batch files in, which may differ from the one for other results.
     virtual void stdoutAsBatchFile() {}

@@ -248,6 +248,67 @@ def midrun_cases(user, ids):
         tree.finish(name)
 
 
+def report_midrun_cases(user, ids):
+    """A report run into a file holds its lines in blocks: a signal mid-run still leaves the
+    lines of every entry reached, whole and in order, as the start of the full report."""
+    tree = Tree(ids, 40, 500)
+    out_path = os.path.join(tree.root, "tmp", "out")
+
+    def run(sig):
+        """The output, and whether the signal found lines that were held and not yet written."""
+        out = os.open(out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o666)
+        null = os.open(os.devnull, os.O_RDWR)
+        pid = start(tree, ids, ["-R", "-REPORT"], null, out, null)
+        os.close(out)
+        os.close(null)
+        held = False
+        if sig is None:
+            status = wait_end(pid, 60)
+        else:
+            # Stopped once the first block is out, the run holds the lines that followed it.
+            begin = time.time()
+            while time.time() - begin < 5 and os.path.getsize(out_path) == 0:
+                time.sleep(0.001)
+            running = os.waitpid(pid, os.WNOHANG)[0] == 0
+            if running:
+                os.kill(pid, signal.SIGSTOP)
+                before = os.path.getsize(out_path)
+                os.kill(pid, getattr(signal, "SIG" + sig))
+                os.kill(pid, signal.SIGCONT)
+            status = wait_end(pid, 10) if running else 0
+            if not running:
+                fail(f"report SIG{sig} ({user})", "the run ended before the signal: make the tree larger")
+            else:
+                text = open(out_path, "rb").read()
+                cut = text.find(b"*** An error occurred ***")
+                held = (len(text) if cut < 0 else cut) > before
+        if status is None:
+            fail(f"report SIG{sig} ({user})", "still running after the signal")
+        return open(out_path, "rb").read().decode("utf-8", "replace"), held
+
+    full = run(None)[0].split("\n")
+    for sig in ("TERM", "HUP", "SEGV"):
+        name = f"report mid-run SIG{sig} ({user})"
+        # Stopped just after a block was written, nothing is held: rare, and worth another try.
+        for attempt in range(3):
+            text, held = run(sig)
+            if held:
+                break
+        if not held:
+            fail(name, "no line held at the signal was written")
+        if sig == "SEGV":
+            cut = text.find("*** An error occurred ***")
+            if cut < 0:
+                fail(name, "no error report after the lines")
+            text = text[:cut]
+        if not text.endswith("\n"):
+            fail(name, f"the lines end with a partial one: {text[-80:]!r}")
+        lines = text.split("\n")[:-1]
+        if lines != full[:len(lines)]:
+            fail(name, "the lines written are not the start of the full report")
+    tree.remove()
+
+
 def owned_read_only_file(user, ids):
     """Dates of one's own read-only file are set; its mode is never touched."""
     name = f"own read-only file ({user})"
@@ -301,6 +362,7 @@ for user, ids in users:
     prompt_cases(user, ids)
     hangup_cases(user, ids)
     midrun_cases(user, ids)
+    report_midrun_cases(user, ids)
 escaped_names()
 print(f"{len(failures)} failed" if failures else "all passed")
 sys.exit(1 if failures else 0)

@@ -14,6 +14,7 @@
 #include "platform/LineSplitter.h"
 #include "platform/TerminalKeys.h"
 #include "platform/posix/Backends.h"
+#include "platform/posix/HeldOutput.h"
 #include "platform/posix/Terminal.h"
 
 namespace stampra::posix {
@@ -22,23 +23,13 @@ namespace {
 struct termios gSavedMode;
 volatile sig_atomic_t gRawMode = 0;
 
-// Signals that end the process by default, while a key is read: put the terminal back, then
-// end as the signal would.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
-
-void OnEndingSignal(int sig) {
-    RestoreTerminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
 // Raw mode for exactly one key: no echo, no line editing, signals kept (Ctrl+C still ends).
 class RawModeScope {
 public:
     RawModeScope() {
         if (tcgetattr(STDIN_FILENO, &gSavedMode) != 0) return;
         struct sigaction sa {};
-        sa.sa_handler = OnEndingSignal;
+        sa.sa_handler = EndOnSignal;  // the terminal is put back first
         sigemptyset(&sa.sa_mask);
         // A signal ignored from the start (nohup) stays ignored.
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
@@ -134,6 +125,7 @@ public:
     // Results still held are written first, so that both channels keep their order when
     // they go to the same place (2>&1). A failed write is told at the next result line.
     void write(std::string_view text) override {
+        if (pendingError_ == 0) pendingError_ = WriteHeld();
         if (!out_.empty() && pendingError_ == 0) {
             pendingError_ = WriteAll(STDOUT_FILENO, out_);
             out_.clear();
@@ -146,13 +138,29 @@ public:
     // Each result is written as its entry is reached: a run ended by a signal keeps every line
     // of the entries it reached, and a reader of a pipe sees them as they come.
     void stdoutLine(std::string_view line) override {
+        if (holding_ && pendingError_ == 0) {
+            if (HoldLine(line)) return;
+            flushStdout();
+            if (HoldLine(line)) return;
+        }
         out_.append(line);
         out_ += '\n';
         flushStdout();
     }
+    // A report run changes nothing, and its script is a whole only at its last line: its lines
+    // may wait in a block while standard output is a file (not a pipe, whose reader waits for
+    // each line, nor a terminal). An ending or fatal signal still writes them.
+    void holdStdoutLines() override {
+        struct stat st {};
+        if (fstat(STDOUT_FILENO, &st) != 0 || stdoutTerminal_) return;
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return;
+        holding_ = true;
+        WriteHeldOnEndingSignals();
+    }
     void flushStdout() override {
         int error = pendingError_;
         pendingError_ = 0;
+        if (error == 0) error = WriteHeld();
         if (error == 0 && !out_.empty()) error = WriteAll(STDOUT_FILENO, out_);
         out_.clear();
         if (error == 0) return;
@@ -177,19 +185,10 @@ public:
 
 private:
     // 0, or the error number of the write that failed.
-    static int WriteAll(int fd, std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t n = ::write(fd, text.data(), text.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return errno;
-            if (n == 0) return EIO;
-            text.remove_prefix(static_cast<size_t>(n));
-        }
-        return 0;
-    }
+    static int WriteAll(int fd, std::string_view text) { return WriteFully(fd, text); }
 
     bool redirected_ = false, stdinTerminal_ = false, stdoutTerminal_ = false, consoleTerminal_ = false,
-         stdoutClosed_ = false;
+         stdoutClosed_ = false, holding_ = false;
     int pendingError_ = 0;
     std::string out_;
     LineSplitter lines_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/posix/HeldOutput.h"
 #include "platform/posix/Terminal.h"
 
 namespace stampra::crash {
@@ -76,13 +77,9 @@ void InstallFatalHandlers(FatalReport report) {
 }
 
 void WriteStdoutRaw(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(STDOUT_FILENO, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
+    // Result lines still held come before the report.
+    posix::WriteHeldFromSignal();
+    (void)posix::WriteFully(STDOUT_FILENO, std::string_view(data, size));
 }
 
 std::string StdoutText(std::string_view utf8) { return std::string(utf8); }
