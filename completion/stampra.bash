@@ -30,7 +30,7 @@ _stampra() {
             _stampra_words 'None Error Warn Info Debug FullDebug Disabled All' "${cur#*=}"
             COMPREPLY=("${COMPREPLY[@]/#/${cur%%=*}=}")
             ;;
-        file=* | filec=* | filea=*)
+        file=* | filec=* | filea=* | -restore=*)
             local IFS=$'\n'
             COMPREPLY=($(compgen -P "${cur%%=*}=" -f -- "${cur#*=}"))
             ;;
@@ -39,7 +39,8 @@ _stampra() {
                 -IGNOREDIR= -DATEFORMAT= -DEPTH= -MODIFIED -CREATION -LASTACCESS -ALL -DIRFIX
                 -DIROLDEST -DIRNEWEST -FILEFIX -REPORT -UTC -W -MANUAL -SUPPORT -STAMPRA
                 -LUMIVAR -debug -loglevel= --help --version --'
-            [[ $COMP_CWORD -eq 1 ]] && opts+=' -RESTORING'
+            # Both stand only first: -RESTORE= alone, -RESTORING before a report line's words.
+            [[ $COMP_CWORD -eq 1 ]] && opts+=' -RESTORING -RESTORE='
             _stampra_words "$opts" "$cur"
             ;;
         *)

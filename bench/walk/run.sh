@@ -3,7 +3,8 @@
 # the same run, and peak memory at 1,000 against 100,000 files.
 #   cmake --preset bench && cmake --build build/bench -j2 --target stampra walk_reference walk_driver
 #   sh bench/walk/run.sh build/bench [work folder]
-# Prints hyperfine's tables, the ratio of the means for each job and the peak resident sizes.
+# Prints hyperfine's tables, the ratios of the mean wall and processor times for each job (on a
+# loaded machine the processor time is the steadier figure) and the peak resident sizes.
 set -eu
 build=$(cd "$1" && pwd)
 work=${2:-${TMPDIR:-/tmp}/stampra-walk-bench}
@@ -29,8 +30,11 @@ ratio() {  # ratio <name> <program command> <reference command> [prepare]
         -n stampra "$2" -n reference "$3"
     python3 - "$work/$name.json" "$name" <<'PY'
 import json, sys
-r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
-print(f"{sys.argv[2]}: stampra {r['stampra']:.3f} s, reference {r['reference']:.3f} s, ratio {r['stampra'] / r['reference']:.2f} (target <= 1.3)")
+res = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+wall = {k: x["mean"] for k, x in res.items()}
+cpu = {k: x["user"] + x["system"] for k, x in res.items()}
+print(f"{sys.argv[2]}: stampra {wall['stampra']:.3f} s, reference {wall['reference']:.3f} s, ratio {wall['stampra'] / wall['reference']:.2f}; "
+      f"user+system {cpu['stampra']:.3f} s against {cpu['reference']:.3f} s, ratio {cpu['stampra'] / cpu['reference']:.2f} (target <= 1.1)")
 PY
 }
 

@@ -28,8 +28,10 @@ while IFS='|' read -r line expected; do
     fi
 done <<'EOF_CASES'
 stampra -ign|-IGNOREHIDDEN -IGNORE= -IGNOREDIR=
-stampra -rest|-RESTORING
+stampra -rest|-RESTORING -RESTORE=
 stampra -P -rest|
+stampra -RESTORE=a.|a.txt
+stampra -restore=ph|photos
 stampra -loglevel=fu|FullDebug
 stampra -LogLevel=D|Debug Disabled
 stampra HO|hour=
