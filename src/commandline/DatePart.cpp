@@ -17,7 +17,7 @@ namespace {
 enum class Component { Year, Month, Day, Hour, Minute, Second, MSecond };
 
 struct ComponentName {
-    const char* name;
+    std::string_view name;
     Component component;
     int64_t unit;  // 100-ns ticks of one step of a signed value
 };
@@ -181,14 +181,14 @@ void WarnIgnored(RunContext& run, const std::string& argument, const std::string
     run.consoleWriteLine("Ignored \"" + typed + "\" at the end of " + argument + " - " + hint);
 }
 
-int32_t KeywordField(const std::string& upper) {
+int32_t KeywordField(std::string_view upper) {
     if (upper == "CURRENT_MODIFY" || upper == "CURRENT_MODIFIED") return 1;
     if (upper == "CURRENT_ACCESS" || upper == "CURRENT_ACCESSED") return 2;
     if (upper == "CURRENT_CREATE" || upper == "CURRENT_CREATED") return 3;
     return 0;
 }
 
-int32_t RefFileField(const std::string& name) {
+int32_t RefFileField(std::string_view name) {
     if (name == "FILE" || name == "FILEM") return 0;
     if (name == "FILEC") return 1;
     if (name == "FILEA") return 2;
@@ -284,25 +284,34 @@ struct NamedPart {
     const ComponentName* component = nullptr;  // for PartKind::Component
 };
 
+// What the text before the "=" names. Views and lengths first: a restore asks this for every
+// argument of every line.
+PartKind KindOf(std::string_view name, const ComponentName** component) {
+    for (const auto& c : kComponentNames) {
+        if (name == c.name) {
+            if (component) *component = &c;
+            return PartKind::Component;
+        }
+    }
+    if (name == "DATE" || name == "D") return PartKind::Date;
+    if (name == "TIME" || name == "T") return PartKind::Time;
+    if (name == "ADD") return PartKind::Add;
+    if (name == "SUB" || name == "SUBTRACT") return PartKind::Sub;
+    if (RefFileField(name) >= 0) return PartKind::RefFile;
+    return PartKind::Unknown;
+}
+
+std::string_view PartName(std::string_view upper) {
+    std::string_view name = upper.substr(0, upper.find('='));
+    if (!name.empty() && name[0] == '-') name.remove_prefix(1);
+    return name;
+}
+
 NamedPart NameOf(const std::string& upper) {
     NamedPart part;
-    part.name = upper.substr(0, upper.find('='));
-    if (!part.name.empty() && part.name[0] == '-') part.name.erase(0, 1);
-    const std::string& name = part.name;
-    for (const auto& c : kComponentNames)
-        if (name == c.name) part.component = &c;
-    if (part.component != nullptr)
-        part.kind = PartKind::Component;
-    else if (name == "DATE" || name == "D")
-        part.kind = PartKind::Date;
-    else if (name == "TIME" || name == "T")
-        part.kind = PartKind::Time;
-    else if (name == "ADD")
-        part.kind = PartKind::Add;
-    else if (name == "SUB" || name == "SUBTRACT")
-        part.kind = PartKind::Sub;
-    else if (RefFileField(name) >= 0)
-        part.kind = PartKind::RefFile;
+    const std::string_view name = PartName(upper);
+    part.kind = KindOf(name, &part.component);
+    part.name = name;
     return part;
 }
 
@@ -312,7 +321,7 @@ bool NamesDatePart(const std::string& upper) {
     if (upper == "EXIF" || upper == "EXIFDATE" || KeywordField(upper) != 0) return true;
     if (upper == "TAKEN" || upper == "EXIFTAKEN") return true;
     if (upper == "NOW") return true;
-    return upper.find('=') != std::string::npos && NameOf(upper).kind != PartKind::Unknown;
+    return upper.find('=') != std::string::npos && KindOf(PartName(upper), nullptr) != PartKind::Unknown;
 }
 
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
