@@ -137,13 +137,14 @@ public:
     PosixEnumeration(DIR* dir, std::string pattern, bool times, Listing* listing)
         : dir_(dir), fd_(::dirfd(dir)), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)),
           times_(times), listing_(listing), generation_(listing ? listing->generation : 0) {}
-    // Goes over a listing read just before instead; fd is the folder, for the entries' times.
-    PosixEnumeration(int fd, Listing&& replay, std::string pattern, bool times)
-        : fd_(fd), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)), times_(times),
+    // Goes over a listing read just before instead; fd is the folder, for the entries' times,
+    // closed at the end when owned.
+    PosixEnumeration(int fd, bool owned, Listing&& replay, std::string pattern, bool times)
+        : fd_(fd), owned_(owned), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)), times_(times),
           replay_(std::move(replay.entries)) {}
     ~PosixEnumeration() override {
         if (dir_) ::closedir(dir_);
-        else ::close(fd_);
+        else if (owned_) ::close(fd_);
     }
 
     Result<bool> next(EntryRecord& entry) override {
@@ -198,6 +199,7 @@ private:
     uint32_t error_ = 0;
     DIR* dir_ = nullptr;
     int fd_;
+    bool owned_ = true;
     std::string pattern_;
     bool everyName_;
     bool times_;
@@ -322,11 +324,15 @@ public:
                                                       EnumNeeds needs) override {
         const bool times = needs == EnumNeeds::Times;
         if (times && listing_.complete && listing_.folder == folder) {
-            const int fd = OpenFolder(folder);
+            // The names are known: the entries' times need only the folder, which the walk
+            // holds open already when it is the one entered last.
+            Place place;
+            const bool held = Resolve(folder, place).ok() && !*place.name && place.dirFd != AT_FDCWD;
+            const int fd = held ? place.dirFd : OpenFolder(folder);
             Listing replay = std::move(listing_);
             Forget();
             if (fd < 0) return NothingThereOr(errno);
-            return Enumeration(std::make_unique<PosixEnumeration>(fd, std::move(replay), pattern, times));
+            return Enumeration(std::make_unique<PosixEnumeration>(fd, !held, std::move(replay), pattern, times));
         }
         Forget();
         const int fd = OpenFolder(folder);
