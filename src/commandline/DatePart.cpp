@@ -341,7 +341,9 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
         const size_t eq = upper.find('=');
         const NamedPart part = NameOf(upper);
         std::string value = eq == std::string::npos ? std::string() : FirstChars(upper.substr(eq + 1), kMaxValueChars);
-        const SYSTEMTIME now = run.platform.clock().localNow();
+        // The clock matters only to a "$" (the current value); a restore parses date parts for
+        // every line.
+        const SYSTEMTIME now = value.find('$') == std::string::npos ? SYSTEMTIME{} : run.platform.clock().localNow();
 
         std::string rest;
         char unit = 0;

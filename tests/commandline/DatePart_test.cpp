@@ -222,12 +222,16 @@ TEST_F(DatePart, ListKeepsArgumentOrder) {
     EXPECT_EQ(made(), (Lines{"Hour=5", Add(kHour), "Other 3"}));
 }
 
-TEST_F(DatePart, CurrentTimeIsTakenOncePerArgument) {
+// Once per argument whatever its "$" count, and not at all without one (a restore parses date
+// parts for every line).
+TEST_F(DatePart, CurrentTimeIsTakenOncePerArgumentThatUsesIt) {
     parse("t=$:$:$");
     EXPECT_EQ(mem.memClock.localNowCalls, 1);
     parse("hour=4");
+    EXPECT_EQ(mem.memClock.localNowCalls, 1);
+    parse("min=$");
     EXPECT_EQ(mem.memClock.localNowCalls, 2);
-    EXPECT_EQ(made(), (Lines{"Hour=10", "Minute=30", "Second=15", "Hour=4"}));
+    EXPECT_EQ(made(), (Lines{"Hour=10", "Minute=30", "Second=15", "Hour=4", "Minute=30"}));
 }
 
 TEST_F(DatePart, UnknownNameWarnsAndBecomesTheFileSpecification) {
