@@ -129,8 +129,6 @@ std::string TimeSeparator(Clock& clock) {
 
 }  // namespace
 
-const ReportForm& ShellScriptForm() { return kShellForm; }
-const ReportForm& BatchFileForm() { return kBatchForm; }
 const ReportForm& ReportFormOf(const PathRules& rules) { return rules.shellScriptReport ? kShellForm : kBatchForm; }
 
 std::string ShownDate(RunContext& run, const SYSTEMTIME& t, bool withTime) {

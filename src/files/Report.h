@@ -21,8 +21,6 @@ struct ReportForm {
     std::string_view lastLine;
     std::string_view otherFirstLine;  // how the other system's report begins
 };
-const ReportForm& ShellScriptForm();
-const ReportForm& BatchFileForm();
 const ReportForm& ReportFormOf(const PathRules& rules);
 
 // What a "Left out:" comment line says after its prefix.
