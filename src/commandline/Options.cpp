@@ -5,6 +5,7 @@
 #include "CommonUtils/LoggingUnit.h"
 #include "commandline/DatePart.h"
 #include "commandline/HelpTexts.h"
+#include "files/Report.h"
 #include "base/Path.h"
 #include "base/Text.h"
 #include "base/Error.h"
@@ -28,23 +29,11 @@ void SetFolderMode(RunContext& run, FolderMode mode, const char* message) {
 
 void WriteReportHeader(RunContext& run) {
     run.platform.console().holdStdoutLines();
-    if (run.platform.env().pathRules().shellScriptReport) {
-        run.stdoutLine("#!/bin/sh");
-        run.stdoutLine("# Generating Stampra Report");
-        run.stdoutLine("# Save this batch file in the target folder and then run it");
-        run.stdoutLine(kReportRestoreLine);
-        run.stdoutLine("# The following line controls STAMPRA settings to be applied to all lines in this file");
-        run.stdoutLine("STAMPRA=-QUIET; export STAMPRA");
-        run.stdoutLine("rc=0");
-    } else {
-        run.platform.console().stdoutAsBatchFile();
-        run.stdoutLine("@echo off");
-        run.stdoutLine("rem Generating Stampra Report");
-        run.stdoutLine("rem Save this batch file in the target folder and then run it");
-        run.stdoutLine("rem The following line controls STAMPRA settings to be applied to all lines in this file");
-        run.stdoutLine("set STAMPRA=-QUIET");
-        run.stdoutLine("setlocal");
-        run.stdoutLine("set STAMPRA_RC=0");
+    const ReportForm& form = ReportFormOf(run.platform.env().pathRules());
+    if (form.batchFile) run.platform.console().stdoutAsBatchFile();
+    for (size_t k = 0; k < form.header.size(); ++k) {
+        if (k == form.restoreLineAfter) run.stdoutLine(form.restoreLine);
+        run.stdoutLine(form.header[k]);
     }
 }
 

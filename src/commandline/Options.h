@@ -10,9 +10,6 @@ namespace stampra {
 // variable, no ignore list, quiet, the last argument its path).
 inline constexpr const char* kRestoringSwitch = "-RESTORING";
 
-// The report header's line about restoring the report in one run.
-inline constexpr const char* kReportRestoreLine = "# Or restore it in one run: stampra -RESTORE=<this file>";
-
 enum class ArgSource { DefaultParams, OptionVariable, CommandLine };
 
 // Sets a run setting, names the file specification or hands a date part on. May write

@@ -6,6 +6,34 @@
 namespace stampra {
 namespace {
 
+constexpr std::string_view kShellHeader[] = {
+    "#!/bin/sh",
+    "# Generating Stampra Report",
+    "# Save this batch file in the target folder and then run it",
+    "# The following line controls STAMPRA settings to be applied to all lines in this file",
+    "STAMPRA=-QUIET; export STAMPRA",
+    "rc=0",
+};
+constexpr std::string_view kBatchHeader[] = {
+    "@echo off",
+    "rem Generating Stampra Report",
+    "rem Save this batch file in the target folder and then run it",
+    "rem The following line controls STAMPRA settings to be applied to all lines in this file",
+    "set STAMPRA=-QUIET",
+    "setlocal",
+    "set STAMPRA_RC=0",
+};
+
+// A restoring run whose standard input is redirected would take its file specifications from
+// there and pass over the path on its line: a script run as `cat report | sh` would even feed
+// its own later lines to the first one. Each line reads from the null device. cmd's "||" is not
+// kept by every cmd (Wine's runs the right side always); "if errorlevel" asks the code itself.
+constexpr ReportForm kShellForm{kShellHeader, 3, "# Or restore it in one run: stampra -RESTORE=<this file>", false,
+                                " </dev/null || rc=1", "# Left out: ", "exit $rc", "@echo off"};
+constexpr ReportForm kBatchForm{kBatchHeader, 3, "rem Or restore it in one run: stampra -RESTORE=<this file>", true,
+                                " <nul & if errorlevel 1 set STAMPRA_RC=1", "rem Left out: ", "exit /b %STAMPRA_RC%",
+                                "#!/bin/sh"};
+
 // A number with leading zeros to the width (every line has six of them).
 void AppendDigits(std::string& out, unsigned value, int width) {
     char digits[8];
@@ -101,6 +129,8 @@ std::string TimeSeparator(Clock& clock) {
 
 }  // namespace
 
+const ReportForm& ReportFormOf(const PathRules& rules) { return rules.shellScriptReport ? kShellForm : kBatchForm; }
+
 std::string ShownDate(RunContext& run, const SYSTEMTIME& t, bool withTime) {
     Clock& clock = run.platform.clock();
     const DateLayout layout = LayoutOf(ShortDatePattern(run), DateSeparator(clock));
@@ -117,12 +147,8 @@ std::string ShownDate(RunContext& run, const SYSTEMTIME& t, bool withTime) {
 DateReport::DateReport(RunContext& run) : run_(run) {
     Environment& env = run.platform.env();
     Clock& clock = run.platform.clock();
-    shellScript_ = env.pathRules().shellScriptReport;
+    form_ = &ReportFormOf(env.pathRules());
     program_ = quoted(env.programPath());
-    // A restoring run whose standard input is redirected would take its file specifications
-    // from there and pass over the path on its line: a script run as `cat report | sh` would
-    // even feed its own later lines to the first one. Each line reads from the null device.
-    stdinRedirect_ = shellScript_ ? " </dev/null" : " <nul";
     timeSeparator_ = TimeSeparator(clock);
     const DateLayout layout = LayoutOf(ShortDatePattern(run), DateSeparator(clock));
     order_ = "-DATEFORMAT=";
@@ -139,19 +165,19 @@ DateReport::DateReport(RunContext& run) : run_(run) {
 
 void WriteReportEnd(RunContext& run) {
     // The script's exit code says whether every line did its job.
-    run.stdoutLine(run.platform.env().pathRules().shellScriptReport ? "exit $rc" : "exit /b %STAMPRA_RC%");
+    run.stdoutLine(ReportFormOf(run.platform.env().pathRules()).lastLine);
 }
 
-void DateReport::leaveOut(const std::string& entryPath, const char* comment, const char* reason) {
+void DateReport::leaveOut(const std::string& entryPath, std::string_view comment, const char* reason) {
     run_.consoleWriteLine("Left out of the report: " + entryPath + " - " + reason);
     run_.markFailed();
-    run_.stdoutLine(std::string(shellScript_ ? "# Left out: " : "rem Left out: ") + comment);
+    run_.stdoutLine(std::string(form_->leftOut) + std::string(comment));
 }
 
 std::string DateReport::quoted(const std::string& text) const {
     std::string out;
     out.reserve(text.size() + 2);
-    if (shellScript_) {
+    if (!form_->batchFile) {
         // Single quotes take everything literally; a quote itself is closed, escaped, reopened.
         out += '\'';
         for (char c : text) {
@@ -207,7 +233,7 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     // A character that standard output's code page lacks would come out as '?', a wildcard
     // that the restoring run would apply to other entries.
     if (!run_.platform.console().stdoutCarries(entryPath + program_)) {
-        leaveOut(entryPath, "a path that the code page of the report cannot hold",
+        leaveOut(entryPath, kLeftOutUncarried,
                  "its path holds characters that the code page of the report cannot hold");
         return;
     }
@@ -243,16 +269,13 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
         const std::string dateText = date(f.time);
         // A line without its date would restore nothing and still succeed.
         if (dateText.empty()) {
-            leaveOut(entryPath, "an entry whose date cannot be written", "its date cannot be written");
+            leaveOut(entryPath, kLeftOutNoDate, "its date cannot be written");
             continue;
         }
         line += dateText;
         line += ' ';
         line += path;
-        line += stdinRedirect_;
-        // cmd's "||" is not kept by every cmd (Wine's runs the right side always); "if
-        // errorlevel" asks the code itself.
-        line += shellScript_ ? " || rc=1" : " & if errorlevel 1 set STAMPRA_RC=1";
+        line += form_->lineEnding;
         run_.stdoutLine(line);
     }
 }

@@ -1,11 +1,31 @@
 // The date report: a script that, run in the target folder, gives every reported entry the
 // dates it has now.
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "run/RunContext.h"
 
 namespace stampra {
+
+// The fixed text of the report in the form of this system's shell (a POSIX sh script or a
+// Windows .BAT file): what the report writes and what -RESTORE= reads back.
+struct ReportForm {
+    std::span<const std::string_view> header;  // without the line about -RESTORE=
+    size_t restoreLineAfter;                   // that line follows this many header lines
+    std::string_view restoreLine;
+    bool batchFile;                 // read by cmd: "..." quotes, %% for %, the console's code page
+    std::string_view lineEnding;    // after each entry line's path
+    std::string_view leftOut;       // begins the comment line of an entry the report leaves out
+    std::string_view lastLine;
+    std::string_view otherFirstLine;  // how the other system's report begins
+};
+const ReportForm& ReportFormOf(const PathRules& rules);
+
+// What a "Left out:" comment line says after its prefix.
+inline constexpr std::string_view kLeftOutUncarried = "a path that the code page of the report cannot hold";
+inline constexpr std::string_view kLeftOutNoDate = "an entry whose date cannot be written";
 
 // The report of one walk: what every line shares (the program, the date layout) is settled
 // once, as the run's settings no longer change.
@@ -23,13 +43,12 @@ public:
 
 private:
     std::string quoted(const std::string& text) const;
-    void leaveOut(const std::string& entryPath, const char* comment, const char* reason);
+    void leaveOut(const std::string& entryPath, std::string_view comment, const char* reason);
 
     RunContext& run_;
-    bool shellScript_;
+    const ReportForm* form_;
     bool creationSettable_;
     std::string program_;     // quoted
-    std::string stdinRedirect_;  // ends every line
     std::string order_;       // "-DATEFORMAT=DD/MM/YYYY -date="
     char fields_[3];          // 'D', 'M', 'Y' in the pattern's order
     std::string separators_[2];

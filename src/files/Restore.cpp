@@ -1,11 +1,13 @@
 #include "files/Restore.h"
 
+#include <optional>
 #include <string_view>
 
 #include "base/Error.h"
 #include "base/Text.h"
 #include "CommonUtils/TextUtils.h"
 #include "commandline/Options.h"
+#include "files/Report.h"
 
 namespace stampra {
 namespace {
@@ -14,18 +16,6 @@ namespace {
 // hold the whole file.
 constexpr size_t kMaxLineBytes = 64 * 1024;
 constexpr size_t kChunkBytes = 64 * 1024;
-
-constexpr std::string_view kHeader[] = {
-    "#!/bin/sh",
-    "# Generating Stampra Report",
-    "# Save this batch file in the target folder and then run it",
-    "# The following line controls STAMPRA settings to be applied to all lines in this file",
-    "STAMPRA=-QUIET; export STAMPRA",
-    "rc=0",
-};
-constexpr size_t kDocLineAfter = 3;  // the header line about -RESTORE= comes after this many
-constexpr std::string_view kLeftOut = "# Left out: ";
-constexpr std::string_view kLastLine = "exit $rc";
 
 // Before the first line is applied nothing was changed; a fault found later means the file
 // changed between the check and the restore.
@@ -38,26 +28,29 @@ constexpr std::string_view kChangedMeanwhile =
     throw StampraError("Line " + std::to_string(line) + " of " + script + " " + what + std::string(after));
 }
 
-// The script's logical lines: a line end inside a quoted name belongs to the name. Read in
-// chunks, so that a report of any length is held one line at a time.
+// The script's logical lines: in a sh script a line end inside a quoted name belongs to the
+// name; cmd ends a line at every line end. Read in chunks, so that a report of any length is
+// held one line at a time.
 class ScriptLines {
 public:
-    ScriptLines(RunContext& run, ReadableFile& file, const std::string& script)
-        : run_(run), file_(file), script_(script) {}
+    ScriptLines(RunContext& run, ReadableFile& file, const std::string& script, bool shellQuotes)
+        : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {}
 
-    // The next logical line and the physical line it starts on; false at the end.
-    bool next(std::string& line, size_t& number) {
+    // The next logical line and the physical line it starts on; false at the end. lineEnd tells
+    // whether a line end, not the end of the file, ended it.
+    bool next(std::string& line, size_t& number, bool& lineEnd) {
         line.clear();
         number = physical_;
+        lineEnd = false;
         bool inQuote = false, comment = false, any = false;
         for (int c; (c = get()) >= 0;) {
             any = true;
             if (c == '\n') {
                 ++physical_;
-                if (!inQuote) return true;
-            } else if (line.empty() && c == '#') {
+                if (!inQuote) return lineEnd = true;
+            } else if (shellQuotes_ && line.empty() && c == '#') {
                 comment = true;
-            } else if (!comment) {
+            } else if (shellQuotes_ && !comment) {
                 if (inQuote) inQuote = c != '\'';
                 else if (c == '\'') inQuote = true;
                 else if (c == '\\') {
@@ -93,6 +86,7 @@ private:
     RunContext& run_;
     ReadableFile& file_;
     const std::string& script_;
+    bool shellQuotes_;
     std::string buffer_;
     size_t pos_ = 0;
     uint64_t offset_ = 0;
@@ -189,8 +183,10 @@ struct Token {
 };
 
 // Splits an entry line at single blanks; a quoted word is taken as sh takes it ('\'' is a
-// quote inside it). Empty when good, else what is wrong.
-std::string Tokens(std::string_view line, std::vector<Token>& tokens) {
+// quote inside it), or in a batch file as cmd takes it ("..." with %% for %). Empty when good,
+// else what is wrong.
+std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& tokens) {
+    const char quote = batchFile ? '"' : '\'';
     tokens.clear();
     size_t pos = 0;
     while (pos < line.size()) {
@@ -200,7 +196,21 @@ std::string Tokens(std::string_view line, std::vector<Token>& tokens) {
             ++pos;
         }
         Token t;
-        if (line[pos] == '\'') {
+        if (line[pos] == quote && batchFile) {
+            t.quoted = true;
+            const size_t close = line.find(quote, pos + 1);
+            if (close == std::string_view::npos) return "opens a quote that is never closed";
+            for (size_t i = pos + 1; i < close; ++i) {
+                if (line[i] == '%') {
+                    // A lone % makes cmd read the text up to the next one as a variable.
+                    if (i + 1 == close || line[i + 1] != '%') return "has a % that cmd reads as a variable (the report writes %%)";
+                    ++i;
+                }
+                t.text += line[i];
+            }
+            pos = close + 1;
+            if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
+        } else if (line[pos] == quote) {
             t.quoted = true;
             for (;;) {
                 const size_t close = line.find('\'', pos + 1);
@@ -224,8 +234,9 @@ std::string Tokens(std::string_view line, std::vector<Token>& tokens) {
 
 // An entry line exactly as the report writes it, turned into the arguments of its -RESTORING
 // run. Empty when good, else what is wrong.
-std::string ParseEntry(std::string_view line, std::vector<Token>& tokens, bool creationSettable, RestoringLine& out) {
-    if (std::string why = Tokens(line, tokens); !why.empty()) return why;
+std::string ParseEntry(const ReportForm& form, std::string_view line, std::vector<Token>& tokens, bool creationSettable,
+                       RestoringLine& out) {
+    if (std::string why = Tokens(line, form.batchFile, tokens); !why.empty()) return why;
     const std::string notEntry = "is not a line that -REPORT writes";
     size_t k = 0;
     auto at = [&](size_t i) -> const Token* { return i < tokens.size() ? &tokens[i] : nullptr; };
@@ -268,58 +279,87 @@ std::string ParseEntry(std::string_view line, std::vector<Token>& tokens, bool c
     if (!path || !path->quoted || path->text.empty()) return "has no quoted path where the report writes one";
     out.path = path->text;
     ++k;
-    if (!plain("</dev/null") || !plain("||") || !plain("rc=1") || k != tokens.size())
-        return "does not end as the report's lines end (</dev/null || rc=1)";
+    const std::string_view ending = form.lineEnding.substr(1);
+    bool ends = true;
+    for (std::string_view rest = ending; !rest.empty();) {
+        const size_t blank = std::min(rest.find(' '), rest.size());
+        ends = ends && plain(rest.substr(0, blank));
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+    }
+    if (!ends || k != tokens.size()) return "does not end as the report's lines end (" + std::string(ending) + ")";
     return {};
+}
+
+// A comment the report writes for an entry it could not record. cmd expands % signs even in a
+// rem line, so there only the report's own texts pass.
+bool IsLeftOutLine(const ReportForm& form, std::string_view line) {
+    if (!line.starts_with(form.leftOut)) return false;
+    const std::string_view comment = line.substr(form.leftOut.size());
+    if (form.batchFile) return comment == kLeftOutUncarried || comment == kLeftOutNoDate;
+    return comment.find('\n') == std::string_view::npos;
 }
 
 // One pass over the script; apply is handed each entry line once the line is known good.
 template <typename Apply>
 void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, std::string_view after, Apply apply) {
-    ScriptLines lines(run, file, script);
-    std::string line;
+    const ReportForm& form = ReportFormOf(run.platform.env().pathRules());
+    const std::string lastLine(form.lastLine);
+    ScriptLines lines(run, file, script, !form.batchFile);
+    std::string raw;
+    std::optional<std::string> decoded;
     size_t number = 0, lastNumber = 0;
+    bool lineEnd = false;
     const bool creationSettable = run.platform.files().canSetCreationTime();
     std::vector<Token> tokens;
     RestoringLine entry;
     size_t header = 0;
     bool ended = false, docLine = false;
-    while (lines.next(line, number)) {
+    while (lines.next(raw, number, lineEnd)) {
         lastNumber = number;
-        if (line.find('\0') != std::string::npos)
+        if (raw.find('\0') != std::string::npos)
             Refuse(script, number, "holds a NUL character; remove it and run again", after);
-        if (ended) Refuse(script, number, "comes after the script's last line \"exit $rc\"", after);
-        if (header < std::size(kHeader)) {
-            if (header == kDocLineAfter && !docLine && line == kReportRestoreLine) {
+        if (ended) Refuse(script, number, "comes after the script's last line \"" + lastLine + "\"", after);
+        if (header == 0 && raw.starts_with(form.otherFirstLine))
+            Refuse(script, number,
+                   form.batchFile ? "begins a POSIX sh report: restore it on Linux or macOS, or make a report here"
+                                  : "begins a Windows .BAT report: restore it on Windows, or make a report here",
+                   after);
+        std::string_view line = raw;
+        if (form.batchFile) {
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            else if (lineEnd) Refuse(script, number, "does not end in CR LF as every line of a .BAT report does", after);
+            // No Windows name holds one, and cmd drops or acts on some of them.
+            for (const char c : line)
+                if (static_cast<unsigned char>(c) < 0x20)
+                    Refuse(script, number, "holds a control character, which no report line holds", after);
+            decoded = run.platform.console().batchFileLine(line);
+            if (!decoded) Refuse(script, number, "holds bytes that are no text in the code page of batch files here", after);
+            line = *decoded;
+        }
+        if (header < form.header.size()) {
+            if (header == form.restoreLineAfter && !docLine && line == form.restoreLine) {
                 docLine = true;
                 continue;
             }
-            if (line != kHeader[header]) {
-                if (header == 0 && line.starts_with("@echo off"))
-                    Refuse(script, number, "begins a Windows .BAT report: restore it on Windows, or make a report here", after);
-                Refuse(script, number, "is not the report's header line \"" + std::string(kHeader[header]) + "\"", after);
-            }
+            if (line != form.header[header])
+                Refuse(script, number, "is not the report's header line \"" + std::string(form.header[header]) + "\"", after);
             ++header;
-        } else if (line == kLastLine) {
+        } else if (line == form.lastLine) {
             ended = true;
-        } else if (line.starts_with(kLeftOut) && line.find('\n') == std::string::npos) {
-            // A comment the report writes for an entry it could not record.
-        } else if (std::string why = ParseEntry(line, tokens, creationSettable, entry); !why.empty()) {
+        } else if (IsLeftOutLine(form, line)) {
+        } else if (std::string why = ParseEntry(form, line, tokens, creationSettable, entry); !why.empty()) {
             Refuse(script, number, why, after);
         } else {
             apply(entry, number);
         }
     }
     if (lastNumber == 0) throw StampraError(script + " is empty: it is no report that -REPORT wrote. Nothing was changed.");
-    if (!ended) Refuse(script, lastNumber, "is not the script's last line \"exit $rc\": the file is cut short", after);
+    if (!ended) Refuse(script, lastNumber, "is not the script's last line \"" + lastLine + "\": the file is cut short", after);
 }
 
 }  // namespace
 
 int RestoreScript(RunContext& run, const std::string& script, const RestoringLineRunner& runLine) {
-    if (!run.platform.env().pathRules().shellScriptReport)
-        throw StampraError(std::string(kRestoreSwitch) + " reads the sh reports of POSIX systems only: run " + script +
-                           " with cmd");
     Result<std::unique_ptr<ReadableFile>> opened = run.platform.files().openRead(script);
     if (!opened.ok())
         throw StampraError("Couldn't read " + script + " - " + Trim(run.platform.env().systemErrorText(opened.error())));

@@ -1,6 +1,7 @@
 // Console channel (messages, prompts, key input) and the standard streams (results, lists).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ public:
     // From here on standard output is a batch file: written in the code page that cmd reads
     // batch files in, which may differ from the one for other results.
     virtual void stdoutAsBatchFile() {}
+    // A line of a batch file as cmd reads it (in the code page that stdoutAsBatchFile writes),
+    // as UTF-8; nothing when its bytes are no text in that code page.
+    virtual std::optional<std::string> batchFileLine(std::string_view bytes) { return std::string(bytes); }
     // Whether standard output can carry the text unchanged (a code page may lack characters).
     virtual bool stdoutCarries(std::string_view text) { (void)text; return true; }
     // One line from standard input without its line end; false at the end of input. A read

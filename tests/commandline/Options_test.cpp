@@ -222,6 +222,7 @@ TEST(Options, ReportHeaderIsWrittenEachTimeWhateverQuietSays) {
     ParseArgument(run, "-REPORT", ArgSource::CommandLine);
     const std::vector<std::string> batHeader = {
         "@echo off", "rem Generating Stampra Report", "rem Save this batch file in the target folder and then run it",
+        "rem Or restore it in one run: stampra -RESTORE=<this file>",
         "rem The following line controls STAMPRA settings to be applied to all lines in this file", "set STAMPRA=-QUIET",
         "setlocal", "set STAMPRA_RC=0"};
     EXPECT_EQ(h.p.memConsole.stdoutLines, batHeader);

@@ -99,7 +99,7 @@ TEST(RunSequence, QuestionMarkInTheFirstArgumentOnlyShowsUsage) {
         EXPECT_EQ(lines[0], kBanner);
         EXPECT_EQ(lines[2], "Synopsis:");
         EXPECT_EQ(lines.back(), "  -w        Display welcome/help screen");
-        EXPECT_EQ(lines.size(), 94u);
+        EXPECT_EQ(lines.size(), 95u);
         EXPECT_FALSE(h.Said("Processing subfolders"));
     }
     // Later, -? is an unknown option like any other.

@@ -108,24 +108,11 @@ cmp -s "$work/removed.sh" "$work/removed.program" ||
     fail "the messages differ: sh: $(cat "$work/removed.sh") program: $(cat "$work/removed.program")"
 
 # A script changed after the report: refused whole, naming the line, nothing touched, exit 1.
-# Each case: a sed edit of the script | the line the message names | what it says.
-first=$(grep -a -n -e '-RESTORING' "$work/restore.sh" | head -n 1 | cut -d: -f1)
-last=$(wc -l < "$work/restore.sh")
-while IFS='|' read -r edit at says; do
-    [ -n "$edit" ] || continue
-    edit=$(eval "printf '%s' \"$edit\"")
-    at=$(eval "echo $at")
-    sed -e "$edit" "$work/restore.sh" > "$work/tampered.sh"
-    set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
-    before=$(snapshot "$tree")
+restore_tampered() {
     rc=0
     (cd "$tree" && "$prog" -RESTORE="$work/tampered.sh") > "$work/tampered.out" 2>&1 || rc=$?
-    [ "$rc" = 1 ] || fail "tampered ($edit): exit code $rc"
-    grep -q "^Line $at of .*$says.*Nothing was changed" "$work/tampered.out" ||
-        fail "tampered ($edit): line $at not named: $(cat "$work/tampered.out")"
-    check_same "$before" "$(snapshot "$tree")" "tampered ($edit)"
-    check_not_run "$work" "tampered ($edit)"
-done <<'EOF'
+}
+check_tampered "$work/restore.sh" "$work/tampered.sh" "$work/tampered.out" restore_tampered <<'EOF'
 ${first}s/rc=1\$/rc=1; touch pwned3/|$first|does not end
 ${first}s/-RESTORING/-R -RESTORING/|$first|-RESTORING
 ${first}s/-time=\\([0-9]*\\):/-time=\\1./|$first|-time=

@@ -86,3 +86,28 @@ check_same() {
 # A name run as a command would have made this file somewhere in the tree. (Lists every
 # folder: last of the checks.)
 check_not_run() { [ -z "$(find "$1" -name 'pwned*')" ] || fail "$2: a name was run as a command"; }
+
+# check_tampered <report> <copy> <output> <command...>: each case on standard input, a sed edit
+# of the report | the line the message names | what it says (both may use $first, the first
+# entry line, and $last), is written to <copy> and the command run on it over the dates of
+# $tree; it must refuse the copy whole: rc 1, the line named in <output>, nothing touched.
+check_tampered() {
+    report=$1 copy=$2 said=$3
+    shift 3
+    first=$(grep -a -n -e '-RESTORING' "$report" | head -n 1 | cut -d: -f1)
+    last=$(wc -l < "$report")
+    while IFS='|' read -r edit at says; do
+        [ -n "$edit" ] || continue
+        edit=$(eval "printf '%s' \"$edit\"")
+        at=$(eval "echo $at")
+        sed -e "$edit" "$report" > "$copy"
+        set_dates "$tree" '2001-01-01 00:00:00' '2001-01-01 00:00:00'
+        before=$(snapshot "$tree")
+        "$@"
+        [ "$rc" = 1 ] || fail "tampered ($edit): exit code $rc"
+        grep -q "^Line $at of .*$says.*Nothing was changed" "$said" ||
+            fail "tampered ($edit): line $at not named: $(cat "$said")"
+        check_same "$before" "$(snapshot "$tree")" "tampered ($edit)"
+        check_not_run "$work" "tampered ($edit)"
+    done
+}

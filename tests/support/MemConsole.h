@@ -1,6 +1,7 @@
 // Console channel and standard streams in memory: captured text, scripted keys and lines.
 #pragma once
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,15 @@ public:
     std::string uncarried;  // text holding this cannot go to standard output unchanged
     bool stdoutCarries(std::string_view t) override {
         return uncarried.empty() || t.find(uncarried) == std::string_view::npos;
+    }
+    // A batch file in a small code page of its own: byte 0x81 is ü, byte 0xFF is no text.
+    std::optional<std::string> batchFileLine(std::string_view bytes) override {
+        std::string text;
+        for (char c : bytes) {
+            if (c == '\xFF') return std::nullopt;
+            text += c == '\x81' ? std::string("\xC3\xBC") : std::string(1, c);
+        }
+        return text;
     }
     void flushStdout() override {
         if (!flushError.empty()) throw StampraError(std::exchange(flushError, std::string()));

@@ -23,6 +23,11 @@ HANDLE StandardHandle(DWORD which, const char* failure) {
     return h;
 }
 
+UINT BatchFileCodePage() {
+    const UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetOEMCP();
+}
+
 class Win32Console final : public Console {
 public:
     Win32Console()
@@ -113,8 +118,14 @@ public:
     // code page of other redirected results would turn ü, ß or ñ into other characters there.
     void stdoutAsBatchFile() override {
         flushStdout();
-        const UINT console = GetConsoleOutputCP();
-        codePage_ = console != 0 ? console : GetOEMCP();
+        codePage_ = BatchFileCodePage();
+    }
+    std::optional<std::string> batchFileLine(std::string_view bytes) override {
+        // Every code page cmd may read in keeps ASCII as it is.
+        bool ascii = true;
+        for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) return std::string(bytes);
+        return FromCodePage(bytes, BatchFileCodePage(), MB_ERR_INVALID_CHARS);
     }
 
     bool stdoutCarries(std::string_view text) override { return CodePageCarries(text, codePage_); }

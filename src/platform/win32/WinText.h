@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,13 +35,18 @@ inline bool CodePageCarries(std::string_view utf8, UINT codePage) {
     return n > 0 && !usedDefault;
 }
 
-inline std::string FromCodePage(std::string_view bytes, UINT codePage) {
-    if (bytes.empty()) return {};
-    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return std::string(bytes);
+// With MB_ERR_INVALID_CHARS, bytes that are no text in the code page give nothing.
+inline std::optional<std::string> FromCodePage(std::string_view bytes, UINT codePage, DWORD flags) {
+    if (bytes.empty()) return std::string();
+    const int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return std::nullopt;
     std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+    MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
     return Narrow(wide);
+}
+
+inline std::string FromCodePage(std::string_view bytes, UINT codePage) {
+    return FromCodePage(bytes, codePage, 0).value_or(std::string(bytes));
 }
 
 // '\n' line ends as CR LF; a CR LF already there stays as it is.

@@ -1,0 +1,112 @@
+#include <gmock/gmock.h>
+
+#include "base/Error.h"
+#include "files/Restore.h"
+#include "support/MemPlatform.h"
+
+namespace stampra::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// The .BAT form of a report, read by the parser alone: the lines it hands on are recorded, not
+// run.
+class BatchRestoreTest : public testing::Test {
+protected:
+    MemPlatform p;
+    RunContext run{p};
+    std::vector<RestoringLine> handed;
+
+    BatchRestoreTest() { p.memEnv.rules = {"\\:", '\\', ".\\*.*", true, false, false}; }
+
+    static std::string Header(bool withRestoreLine = true) {
+        std::string text =
+            "@echo off\r\nrem Generating Stampra Report\r\nrem Save this batch file in the target folder and then run it\r\n";
+        if (withRestoreLine) text += "rem Or restore it in one run: stampra -RESTORE=<this file>\r\n";
+        return text +
+               "rem The following line controls STAMPRA settings to be applied to all lines in this file\r\n"
+               "set STAMPRA=-QUIET\r\nsetlocal\r\nset STAMPRA_RC=0\r\n";
+    }
+    static std::string Entry(const std::string& path, const std::string& middle = "MODIFIED=") {
+        return "\"C:\\Tools\\100%%\\stampra.exe\" -RESTORING " + middle +
+               " -DATEFORMAT=DD.MM.YYYY -date=30.10.2016 -time=02:30:00 -msec=250 \"" + path +
+               "\" <nul & if errorlevel 1 set STAMPRA_RC=1\r\n";
+    }
+    static constexpr const char* kEnd = "exit /b %STAMPRA_RC%\r\n";
+
+    // The exit code, or the message that refused the script.
+    std::string Restore(const std::string& content) {
+        p.memFiles.addFile("restore.bat").content = content;
+        handed.clear();
+        try {
+            return std::to_string(RestoreScript(run, "restore.bat", [&](RunContext&, const RestoringLine& line) {
+                handed.push_back(line);
+            }));
+        } catch (const StampraError& e) {
+            return e.what();
+        }
+    }
+};
+
+// Each line hands on what cmd would hand the program: quotes gone, %% back to %, the name
+// decoded from the code page of batch files; the header with or without its line on -RESTORE=.
+TEST_F(BatchRestoreTest, LinesHandOnWhatCmdWouldPass) {
+    for (bool restoreLine : {true, false}) {
+        const std::string script = Header(restoreLine) + Entry(".\\50%%off.txt") +
+                                   Entry(".\\\x81" "ber & ^x.txt", "CREATION= -READONLY -UTC") +
+                                   "rem Left out: a path that the code page of the report cannot hold\r\n" + kEnd;
+        ASSERT_EQ(Restore(script), "0") << restoreLine;
+        ASSERT_EQ(handed.size(), 2u);
+        EXPECT_THAT(handed[0].args, ElementsAre("MODIFIED=", "-DATEFORMAT=DD.MM.YYYY", "-date=30.10.2016",
+                                                "-time=02:30:00", "-msec=250"));
+        EXPECT_EQ(handed[0].path, ".\\50%off.txt");
+        EXPECT_THAT(handed[1].args, ElementsAre("CREATION=", "-READONLY", "-UTC", "-DATEFORMAT=DD.MM.YYYY",
+                                                "-date=30.10.2016", "-time=02:30:00", "-msec=250"));
+        EXPECT_EQ(handed[1].path, ".\\\xC3\xBC" "ber & ^x.txt");
+    }
+}
+
+// A script changed after the report is refused whole: the line is named, nothing is handed on.
+TEST_F(BatchRestoreTest, LineTheReportDoesNotWriteIsRefusedWithNothingHandedOn) {
+    const std::string good = Entry(".\\a.txt");
+    const std::string body = good.substr(0, good.size() - 2);  // without its CR LF
+    const struct {
+        std::string script;
+        std::string says;
+    } cases[] = {
+        {Header() + Entry(".\\%PATH%.txt") + kEnd, "Line 9 of restore.bat has a % that cmd reads as a variable"},
+        {Header() + Entry(".\\a.txt\" \"b") + kEnd, "Line 9 of restore.bat does not end as the report's lines end "
+                                                      "(<nul & if errorlevel 1 set STAMPRA_RC=1)"},
+        {Header() + body + " & del x\r\n" + kEnd, "Line 9 of restore.bat does not end as"},
+        {Header() + Entry(".\\a.txt", "MODIFIED= -P") + kEnd, "Line 9 of restore.bat has no date where"},
+        {Header() + Entry(".\\a\x81.txt\"x") + kEnd, "Line 9 of restore.bat has text right after a quoted name"},
+        {Header() + Entry(".\\a\tb.txt") + kEnd, "Line 9 of restore.bat holds a control character"},
+        {Header() + Entry(".\\a\xFF.txt") + kEnd, "Line 9 of restore.bat holds bytes that are no text"},
+        {Header() + body + "\n" + kEnd, "Line 9 of restore.bat does not end in CR LF"},
+        {Header() + "rem Left out: %~f0\r\n" + kEnd, "Line 9 of restore.bat is not a line that -REPORT writes"},
+        {Header() + "'C:\\stampra.exe' -RESTORING" + good.substr(good.find(" MODIFIED=")) + kEnd,
+         "Line 9 of restore.bat is not a line that -REPORT writes"},
+        {Header() + good + kEnd + good, "Line 11 of restore.bat comes after the script's last line \"exit /b %STAMPRA_RC%\""},
+        {Header() + good, "Line 9 of restore.bat is not the script's last line \"exit /b %STAMPRA_RC%\": the file is cut short"},
+        {Header().replace(Header().find("=-QUIET"), 7, "=-P") + good + kEnd,
+         "Line 6 of restore.bat is not the report's header line \"set STAMPRA=-QUIET\""},
+        {"#!/bin/sh\n# Generating Stampra Report\n", "Line 1 of restore.bat begins a POSIX sh report: restore it on Linux or macOS"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(Restore(c.script), HasSubstr(c.says));
+        EXPECT_THAT(Restore(c.script), testing::EndsWith(". Nothing was changed.")) << c.says;
+        EXPECT_TRUE(handed.empty()) << c.says;
+    }
+}
+
+// Each system reads its own form: on POSIX a .BAT report is refused at its first line.
+TEST_F(BatchRestoreTest, ShellSystemRefusesABatchReport) {
+    p.memEnv.rules = {"/", '/', "./*.*", false, true, true};
+    EXPECT_EQ(Restore(Header() + Entry(".\\a.txt") + kEnd),
+              "Line 1 of restore.bat begins a Windows .BAT report: restore it on Windows, or make a report here. "
+              "Nothing was changed.");
+}
+
+}  // namespace
+}  // namespace stampra::test
