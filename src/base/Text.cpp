@@ -25,6 +25,13 @@ char32_t UpperCodePoint(char32_t c) {
 std::string UpperCase(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // ASCII, nearly every argument, goes without decoding.
+    if (std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+        out.assign(text);
+        for (char& b : out)
+            if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+        return out;
+    }
     for (size_t i = 0; i < text.size();) {
         const Utf8Char c = DecodeUtf8(text, i);
         if (c.length == 0) {  // not a character: the byte passes unchanged

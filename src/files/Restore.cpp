@@ -34,7 +34,11 @@ constexpr std::string_view kChangedMeanwhile =
 class ScriptLines {
 public:
     ScriptLines(RunContext& run, ReadableFile& file, const std::string& script, bool shellQuotes)
-        : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {}
+        : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {
+        special_['\n'] = true;
+        if (shellQuotes)
+            for (unsigned char c : {'\'', '\\', '#'}) special_[c] = true;
+    }
 
     // The next logical line and the physical line it starts on; false at the end. lineEnd tells
     // whether a line end, not the end of the file, ended it.
@@ -43,7 +47,19 @@ public:
         number = physical_;
         lineEnd = false;
         bool inQuote = false, comment = false, any = false;
-        for (int c; (c = get()) >= 0;) {
+        for (;;) {
+            // A run of characters that mean nothing to the line's shape goes over at once: a
+            // report of a million lines is read twice.
+            if (pos_ == buffer_.size() && !fill()) break;
+            const size_t start = pos_;
+            while (pos_ < buffer_.size() && !Special(buffer_[pos_])) ++pos_;
+            if (pos_ > start) {
+                any = true;
+                line.append(buffer_, start, pos_ - start);
+                if (line.size() > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
+                continue;
+            }
+            int c = get();
             any = true;
             if (c == '\n') {
                 ++physical_;
@@ -68,18 +84,21 @@ public:
     }
 
 private:
+    // The characters that the loop above looks at one by one.
+    bool Special(char c) const { return special_[static_cast<unsigned char>(c)]; }
+    // The next chunk; false at the end of the file.
+    bool fill() {
+        buffer_.resize(kChunkBytes);
+        const Result<size_t> n = file_.readAt(offset_, buffer_.data(), buffer_.size());
+        if (!n.ok())
+            throw StampraError("Couldn't read " + script_ + " - " + Trim(run_.platform.env().systemErrorText(n.error())));
+        buffer_.resize(n.value());
+        offset_ += n.value();
+        pos_ = 0;
+        return !buffer_.empty();
+    }
     int get() {
-        if (pos_ == buffer_.size()) {
-            buffer_.resize(kChunkBytes);
-            const Result<size_t> n = file_.readAt(offset_, buffer_.data(), buffer_.size());
-            if (!n.ok())
-                throw StampraError("Couldn't read " + script_ + " - " +
-                                   Trim(run_.platform.env().systemErrorText(n.error())));
-            buffer_.resize(n.value());
-            offset_ += n.value();
-            pos_ = 0;
-            if (buffer_.empty()) return -1;
-        }
+        if (pos_ == buffer_.size() && !fill()) return -1;
         return static_cast<unsigned char>(buffer_[pos_++]);
     }
 
@@ -87,6 +106,7 @@ private:
     ReadableFile& file_;
     const std::string& script_;
     bool shellQuotes_;
+    bool special_[256] = {};
     std::string buffer_;
     size_t pos_ = 0;
     uint64_t offset_ = 0;
@@ -187,15 +207,21 @@ struct Token {
 // else what is wrong.
 std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& tokens) {
     const char quote = batchFile ? '"' : '\'';
-    tokens.clear();
+    // The tokens of the line before are written over: their texts keep their room.
+    size_t used = 0;
     size_t pos = 0;
     while (pos < line.size()) {
-        if (!tokens.empty()) {
-            if (line[pos] != ' ' || pos + 1 == line.size() || line[pos + 1] == ' ')
+        if (used > 0) {
+            if (line[pos] != ' ' || pos + 1 == line.size() || line[pos + 1] == ' ') {
+                tokens.resize(used);
                 return "has blanks where the report writes one";
+            }
             ++pos;
         }
-        Token t;
+        if (used == tokens.size()) tokens.emplace_back();
+        Token& t = tokens[used++];
+        t.text.clear();
+        t.quoted = false;
         if (line[pos] == quote && batchFile) {
             t.quoted = true;
             const size_t close = line.find(quote, pos + 1);
@@ -224,11 +250,11 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
             if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
         } else {
             const size_t end = std::min(line.find(' ', pos), line.size());
-            t.text = line.substr(pos, end - pos);
+            t.text.assign(line, pos, end - pos);
             pos = end;
         }
-        tokens.push_back(std::move(t));
     }
+    tokens.resize(used);
     return {};
 }
 
@@ -237,7 +263,7 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
 std::string ParseEntry(const ReportForm& form, std::string_view line, std::vector<Token>& tokens, bool creationSettable,
                        RestoringLine& out) {
     if (std::string why = Tokens(line, form.batchFile, tokens); !why.empty()) return why;
-    const std::string notEntry = "is not a line that -REPORT writes";
+    constexpr std::string_view notEntry = "is not a line that -REPORT writes";
     size_t k = 0;
     auto at = [&](size_t i) -> const Token* { return i < tokens.size() ? &tokens[i] : nullptr; };
     auto plain = [&](std::string_view text) {
@@ -246,35 +272,39 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
         ++k;
         return true;
     };
-    auto value = [&](std::string_view prefix, std::string& v) {
+    auto value = [&](std::string_view prefix, std::string_view& v) {
         const Token* t = at(k);
         if (!t || t->quoted || t->text.compare(0, prefix.size(), prefix) != 0) return false;
-        v = t->text.substr(prefix.size());
+        v = std::string_view(t->text).substr(prefix.size());
         ++k;
         return true;
     };
-    if (!at(0) || !at(0)->quoted) return notEntry;
+    if (!at(0) || !at(0)->quoted) return std::string(notEntry);
     k = 1;
-    if (!plain(kRestoringSwitch)) return notEntry + " (no " + kRestoringSwitch + " after the program)";
-    out.args.clear();
+    if (!plain(kRestoringSwitch)) return std::string(notEntry) + " (no " + kRestoringSwitch + " after the program)";
+    // The arguments of the line before are written over as well.
+    size_t args = 0;
+    auto put = [&](std::string_view text) {
+        if (args == out.args.size()) out.args.emplace_back();
+        out.args[args++].assign(text);
+    };
     const Token* field = at(k);
     if (!field || field->quoted || (field->text != "MODIFIED=" && field->text != "CREATION=" && field->text != "LASTACCESS="))
         return "names no date of an entry (MODIFIED=, CREATION= or LASTACCESS=)";
     if (field->text == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
-    out.args.push_back(field->text);
+    put(field->text);
     ++k;
-    if (plain("-READONLY")) out.args.emplace_back("-READONLY");
-    if (plain("-UTC")) out.args.emplace_back("-UTC");
-    std::string pattern, date, time, msec;
+    if (plain("-READONLY")) put("-READONLY");
+    if (plain("-UTC")) put("-UTC");
+    std::string_view pattern, date, time, msec;
     if (!value("-DATEFORMAT=", pattern) || !value("-date=", date) || !value("-time=", time) || !value("-msec=", msec))
         return "has no date where the report writes one";
     if (std::string why = CheckDate(pattern, date); !why.empty()) return why;
     if (std::string why = CheckTime(time); !why.empty()) return why;
     if (!IsDigits(msec, 3)) return "has a -msec= that the report does not write";
-    out.args.push_back("-DATEFORMAT=" + pattern);
-    out.args.push_back("-date=" + date);
-    out.args.push_back("-time=" + time);
-    out.args.push_back("-msec=" + msec);
+    // Each of the four tokens is its argument, prefix and all.
+    for (size_t i = k - 4; i < k; ++i) put(tokens[i].text);
+    out.args.resize(args);
     const Token* path = at(k);
     if (!path || !path->quoted || path->text.empty()) return "has no quoted path where the report writes one";
     out.path = path->text;
