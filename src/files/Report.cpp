@@ -176,37 +176,43 @@ void DateReport::leaveOut(const std::string& entryPath, std::string_view comment
 
 std::string DateReport::quoted(const std::string& text) const {
     std::string out;
-    out.reserve(text.size() + 2);
-    if (!form_->batchFile) {
-        // Single quotes take everything literally; a quote itself is closed, escaped, reopened.
-        out += '\'';
-        for (char c : text) {
-            if (c == '\'') out += "'\\''";
-            else out += c;
-        }
-        out += '\'';
-    } else {
-        out += '"';
-        for (char c : text) {
-            if (c == '%') out += "%%";
-            else out += c;
-        }
-        out += '"';
-    }
+    appendQuoted(out, text);
     return out;
 }
 
+void DateReport::appendQuoted(std::string& out, std::string_view first, std::string_view second) const {
+    out.reserve(out.size() + first.size() + second.size() + 2);
+    const bool batch = form_->batchFile;
+    out += batch ? '"' : '\'';
+    for (std::string_view part : {first, second}) {
+        for (char c : part) {
+            // Single quotes take everything literally; a quote itself is closed, escaped,
+            // reopened. cmd reads %% as %.
+            if (!batch && c == '\'') out += "'\\''";
+            else if (batch && c == '%') out += "%%";
+            else out += c;
+        }
+    }
+    out += batch ? '"' : '\'';
+}
+
 std::string DateReport::date(FILETIME time) {
+    std::string text;
+    (void)appendDate(text, time);
+    return text;
+}
+
+bool DateReport::appendDate(std::string& text, FILETIME time) {
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(time, utc)) {
         run_.reportError("FileTimeToSystemTime", run_.platform.env().invalidParameterCode());
-        return {};
+        return false;
     }
     // The zone rule in force at that date: the restoring run converts back with the same rule.
     const Result<SYSTEMTIME> converted = run_.platform.clock().utcToLocal(utc);
     if (!converted.ok()) {
         run_.reportError("SystemTimeToTzSpecificLocalTime", converted.error());
-        return {};
+        return false;
     }
     const SYSTEMTIME& local = converted.value();
     // A local time that reads back as another instant (the repeated hour when daylight saving
@@ -217,13 +223,14 @@ std::string DateReport::date(FILETIME time) {
                        back.wMonth == utc.wMonth && back.wDay == utc.wDay && back.wHour == utc.wHour &&
                        back.wMinute == utc.wMinute && back.wSecond == utc.wSecond;
     const SYSTEMTIME& t = exact ? local : utc;
-    std::string text = exact ? order_ : "-UTC " + order_;
+    if (!exact) text += "-UTC ";
+    text += order_;
     AppendDate(text, t, fields_, separators_);
     text += " -time=";
     AppendTime(text, t, timeSeparator_);
     text += " -msec=";
     AppendDigits(text, t.wMilliseconds, 3);
-    return text;
+    return true;
 }
 
 void DateReport::entry(const std::string& entryPath, const EntryRecord& record) {
@@ -232,7 +239,11 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     if (s.onlyFiles != s.onlyDirs && (folder ? s.onlyFiles : s.onlyDirs)) return;
     // A character that standard output's code page lacks would come out as '?', a wildcard
     // that the restoring run would apply to other entries.
-    if (!run_.platform.console().stdoutCarries(entryPath + program_)) {
+    // The program's path is the same on every line: asked once, at the first entry (after the
+    // header has set the code page).
+    Console& console = run_.platform.console();
+    if (programCarried_ < 0) programCarried_ = console.stdoutCarries(program_) ? 1 : 0;
+    if (!programCarried_ || !console.stdoutCarries(entryPath)) {
         leaveOut(entryPath, kLeftOutUncarried,
                  "its path holds characters that the code page of the report cannot hold");
         return;
@@ -247,7 +258,10 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
     const bool drive = entryPath.size() > 1 && entryPath[1] == ':';
     const bool dotFirst = entryPath[0] == '.' && isSeparator(1);
     const bool relative = !isSeparator(0) && !drive && !dotFirst;
-    const std::string path = quoted(relative ? std::string(".") + rules.separator + entryPath : entryPath);
+    const char dotFolder[] = {'.', rules.separator};
+    path_.clear();
+    if (relative) appendQuoted(path_, std::string_view(dotFolder, 2), entryPath);
+    else appendQuoted(path_, entryPath);
     struct Field {
         int32_t bit;
         const char* keyword;
@@ -258,25 +272,22 @@ void DateReport::entry(const std::string& entryPath, const EntryRecord& record) 
                             {kFieldLastAccess, " LASTACCESS= ", record.lastAccessTime}};
     // The restoring run passes over read-only files unless told otherwise.
     const bool readOnlyFile = !folder && (record.attributes & kAttrReadOnly);
-    std::string line;
     for (const Field& f : fields) {
         if (!(s.changeFields & f.bit) || (f.bit == kFieldCreation && !creationSettable_)) continue;
-        line = program_;
-        line += ' ';
-        line += kRestoringSwitch;
-        line += f.keyword;
-        if (readOnlyFile) line += "-READONLY ";
-        const std::string dateText = date(f.time);
+        line_.assign(program_);
+        line_ += ' ';
+        line_ += kRestoringSwitch;
+        line_ += f.keyword;
+        if (readOnlyFile) line_ += "-READONLY ";
         // A line without its date would restore nothing and still succeed.
-        if (dateText.empty()) {
+        if (!appendDate(line_, f.time)) {
             leaveOut(entryPath, kLeftOutNoDate, "its date cannot be written");
             continue;
         }
-        line += dateText;
-        line += ' ';
-        line += path;
-        line += form_->lineEnding;
-        run_.stdoutLine(line);
+        line_ += ' ';
+        line_ += path_;
+        line_ += form_->lineEnding;
+        run_.stdoutLine(line_);
     }
 }
 

@@ -43,12 +43,18 @@ public:
 
 private:
     std::string quoted(const std::string& text) const;
+    // Appends the text of the parts one after the other, quoted as one word of the script.
+    void appendQuoted(std::string& out, std::string_view first, std::string_view second = {}) const;
+    // Appends the date text; false, with nothing appended, after a failed conversion (reported).
+    bool appendDate(std::string& out, FILETIME time);
     void leaveOut(const std::string& entryPath, std::string_view comment, const char* reason);
 
     RunContext& run_;
     const ReportForm* form_;
     bool creationSettable_;
     std::string program_;     // quoted
+    int programCarried_ = -1;  // whether standard output can carry program_; -1 until asked
+    std::string line_, path_;  // kept from entry to entry: their room is reused
     std::string order_;       // "-DATEFORMAT=DD/MM/YYYY -date="
     char fields_[3];          // 'D', 'M', 'Y' in the pattern's order
     std::string separators_[2];
