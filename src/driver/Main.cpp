@@ -13,6 +13,7 @@
 #include "files/Report.h"
 #include "files/Restore.h"
 #include "run/Change.h"
+#include "run/WalkedFolders.h"
 #include "files/Walker.h"
 
 namespace stampra {
@@ -157,6 +158,9 @@ int RestoreRun(RunContext& run, const std::vector<std::string>& args, const File
     return RestoreScript(run, script, [&](RunContext& r, const RestoringLine& line) {
         r.settings = initial;
         r.changeList.clear();
+        // The walk's memory of what it did is a start's own: kept from line to line, it would
+        // grow with every name, and each line would search all the names before it.
+        if (r.walkedFolders) r.walkedFolders->clear();
         BeginRestoring(r.settings);
         ParseAll(r, line.args, ArgSource::CommandLine);
         NameFileSpec(r, line.path, ArgSource::CommandLine);

@@ -24,6 +24,11 @@ struct WalkedFolders {
     };
     std::vector<std::string> masks;  // upper case; "*" for every name
     std::unordered_map<FolderId, std::vector<Walk>, IdHash> folders;
+
+    void clear() {
+        masks.clear();
+        folders.clear();
+    }
 };
 
 }  // namespace stampra

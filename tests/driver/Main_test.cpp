@@ -4,6 +4,7 @@
 
 #include "commandline/Options.h"
 #include "base/Error.h"
+#include "run/WalkedFolders.h"
 #include "support/RunHarness.h"
 
 namespace stampra::test {
@@ -349,6 +350,30 @@ TEST(RunSequence, WindowsCommandLineIsSplitByTheProgramsOwnRule) {
               }),
               0);
     EXPECT_EQ(h.processed, (Pairs{{"C:\\My Files\\", "*.*"}}));
+}
+
+// Each line of a restored script is a start of its own: what the walk of one line remembers
+// does not reach the next (kept, it grew with every name and made a large restore quadratic).
+TEST(RunSequence, RestoreStartsTheWalkMemoryAfreshForEveryLine) {
+    RunHarness h;
+    std::string script =
+        "#!/bin/sh\n# Generating Stampra Report\n# Save this batch file in the target folder and then run it\n"
+        "# The following line controls STAMPRA settings to be applied to all lines in this file\n"
+        "STAMPRA=-QUIET; export STAMPRA\nrc=0\n";
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        script += std::string("'/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=MM/DD/YYYY -date=01/02/2020 "
+                              "-time=10:00:00 -msec=000 './") + name + "' </dev/null || rc=1\n";
+    script += "exit $rc\n";
+    h.p.memFiles.addFile("restore.sh").content = script;
+    h.p.memEnv.args = {"stampra", "-RESTORE=restore.sh"};
+    std::vector<size_t> remembered;
+    EXPECT_EQ(RunProgram(h.p, [&](RunContext& run, const std::string&, const std::string& mask) {
+                  if (!run.walkedFolders) run.walkedFolders = std::make_unique<WalkedFolders>();
+                  remembered.push_back(run.walkedFolders->masks.size());
+                  run.walkedFolders->masks.push_back(mask);
+              }),
+              0);
+    EXPECT_EQ(remembered, (std::vector<size_t>{0, 0, 0}));
 }
 
 TEST(RunSequence, HostileInputEndsInADefinedResult) {
