@@ -5,6 +5,8 @@
 #   sh bench/walk/run.sh build/bench [work folder]
 # Prints hyperfine's tables, the ratios of the mean wall and processor times for each job (on a
 # loaded machine the processor time is the steadier figure) and the peak resident sizes.
+# RUNS=n (default 15) sets the runs per command: the caches make single runs vary by 10 % or
+# more here, and 5 runs gave ratios from 0.94 to 1.42 for the same binaries.
 set -eu
 build=$(cd "$1" && pwd)
 work=${2:-${TMPDIR:-/tmp}/stampra-walk-bench}
@@ -26,7 +28,7 @@ fi
 
 ratio() {  # ratio <name> <program command> <reference command> [prepare]
     name=$1
-    hyperfine --warmup 1 --runs 5 ${4:+--prepare "$4"} --export-json "$work/$name.json" \
+    hyperfine --warmup 1 --runs "${RUNS:-15}" ${4:+--prepare "$4"} --export-json "$work/$name.json" \
         -n stampra "$2" -n reference "$3"
     python3 - "$work/$name.json" "$name" <<'PY'
 import json, sys
