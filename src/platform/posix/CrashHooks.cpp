@@ -73,7 +73,7 @@ void InstallFatalHandlers(FatalReport report) {
     sa.sa_sigaction = OnFatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+    for (int sig : posix::kFatalSignals) sigaction(sig, &sa, nullptr);
 }
 
 void WriteStdoutRaw(const char* data, size_t size) {

@@ -52,6 +52,7 @@ int WriteHeld() noexcept {
     sigset_t ending, before;
     sigemptyset(&ending);
     for (int sig : kEndingSignals) sigaddset(&ending, sig);
+    for (int sig : kFatalSignals) sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int error = WriteFully(STDOUT_FILENO, std::string_view(gHeld, static_cast<size_t>(gHeldLength)));
     gHeldLength = 0;
