@@ -3,10 +3,13 @@
 // where the conversion must reject them.
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
@@ -73,6 +76,7 @@ class ZoneOffsets {
 public:
     bool at(int64_t t, int64_t& offset) {
         const int64_t hour = (t >= 0 ? t : t - kHour + 1) / kHour;
+        if (!slots_) return OffsetAt(t, offset);
         Slot& slot = slots_[static_cast<uint64_t>(hour) % kSlots];
         if (!slot.used || slot.hour != hour) {
             int64_t first = 0, last = 0;
@@ -93,7 +97,16 @@ private:
         int64_t hour = 0;
         int64_t offset = 0;
     };
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    // Zeroed pages mapped from the system (the C library's allocator clears the whole table):
+    // a start that converts a few dates touches a page or two of it.
+    struct Unmap {
+        void operator()(Slot* p) const { munmap(p, kSlots * sizeof(Slot)); }
+    };
+    static Slot* MapSlots() {
+        void* p = mmap(nullptr, kSlots * sizeof(Slot), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<Slot*>(p);
+    }
+    std::unique_ptr<Slot[], Unmap> slots_{MapSlots()};
 };
 
 // A valid broken-down time read as UTC: its file time and its whole seconds since 1970.
@@ -192,10 +205,22 @@ private:
 
     // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
     // program's global locale stays as it is. Loaded once: each load reads the locale's files.
+    static std::string_view TimeLocaleName() {
+        for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr && *value != '\0') return value;
+        }
+        return {};
+    }
+    static bool IsCLocale(std::string_view name) {
+        return name.empty() || name == "C" || name == "POSIX" || name == "C.UTF-8" || name == "C.utf8";
+    }
     std::string langinfo(nl_item item) {
         if (!localeTried_) {
             localeTried_ = true;
-            locale_ = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+            // The C locale is built in: loading it by name under C.UTF-8 reads the locale archive
+            // and the aliases for the same patterns.
+            locale_ = newlocale(LC_TIME_MASK, IsCLocale(TimeLocaleName()) ? "C" : "", static_cast<locale_t>(0));
             if (locale_ == static_cast<locale_t>(0)) locale_ = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
         }
         if (locale_ == static_cast<locale_t>(0)) return {};
