@@ -211,6 +211,27 @@ TEST_F(PosixFileSystemTest, NameThatIsNotUtf8ReachesTheSameEntry) {
 // A folder the walk has entered and that is then swapped for a link to another folder: the
 // calls for paths in it still reach the folder entered, wherever it was moved, never the link's
 // target. Entering it again refuses the link unless it was listed as one.
+// The folder entered last is read through the walk's own descriptor: each listing of it starts
+// at its first entry, also while another listing of it is under way.
+TEST_F(PosixFileSystemTest, FolderEnteredIsListedWholeEveryTime) {
+    for (int i = 0; i < 3000; ++i) t.File("many" + std::to_string(i));  // more than one block
+    const size_t all = List(t.root, "*.*", EnumNeeds::Times).size();
+    ASSERT_TRUE(fs->enterFolder(t.root, FolderStep::Top).ok());
+    EXPECT_EQ(List(t.root, "*.*", EnumNeeds::KindOnly).size(), all);
+    EXPECT_EQ(List(t.root, "*.*", EnumNeeds::Times).size(), all);
+
+    auto first = fs->enumerate(t.root, "*.*", EnumNeeds::KindOnly);
+    ASSERT_TRUE(first.ok());
+    std::set<std::string> names;
+    EntryRecord r;
+    for (int i = 0; i < 10 && first.value()->next(r).value(); ++i) names.insert(r.name);
+    EXPECT_EQ(List(t.root, "*.*", EnumNeeds::Times).size(), all);
+    while (first.value()->next(r).value()) names.insert(r.name);
+    EXPECT_EQ(names.size(), all);
+    first.value().reset();
+    EXPECT_EQ(List(t.root, "*.*", EnumNeeds::KindOnlyThenTimes).size(), all);
+}
+
 TEST(PosixFolderChain, FolderSwappedForALinkAfterItWasEnteredLeadsNowhereElse) {
     TempTree t;
     t.Folder("top");

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -131,20 +132,81 @@ struct Listing {
 };
 constexpr size_t kListingLimit = 4096;
 
+// The entries of an open folder, read from its start. The descriptor stays the caller's: the
+// walk's own descriptor for a folder serves, where a DIR stream would need one of its own (an
+// open, a status call, two fcntl and a close more for every folder).
+class FolderReader {
+public:
+#ifdef __linux__
+    // rewind: the descriptor may have been read before.
+    FolderReader(int fd, bool rewind) : fd_(fd), started_(!rewind || ::lseek(fd, 0, SEEK_SET) == 0) {}
+    // false at the end (error 0) or on a failure (error set).
+    bool Next(const char*& name, unsigned char& type, int& error) {
+        if (!started_) return error = errno, false;
+        if (at_ >= end_) {
+            const ssize_t n = ::getdents64(fd_, block_.get(), kBlock);
+            if (n <= 0) return error = n < 0 ? errno : 0, false;
+            at_ = 0;
+            end_ = static_cast<size_t>(n);
+        }
+        const auto* d = reinterpret_cast<const struct dirent64*>(block_.get() + at_);
+        at_ += d->d_reclen;
+        name = d->d_name;
+        type = d->d_type;
+        return true;
+    }
+
+private:
+    static constexpr size_t kBlock = 32 * 1024;
+    int fd_;
+    bool started_;
+    std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlock);
+    size_t at_ = 0, end_ = 0;
+#else
+    FolderReader(int fd, bool) {
+        const int own = ::dup(fd);
+        dir_ = own >= 0 ? ::fdopendir(own) : nullptr;
+        if (!dir_ && own >= 0) ::close(own);
+        if (dir_) ::rewinddir(dir_);
+    }
+    ~FolderReader() {
+        if (dir_) ::closedir(dir_);
+    }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+    bool Next(const char*& name, unsigned char& type, int& error) {
+        if (!dir_) return error = errno, false;
+        errno = 0;
+        const struct dirent* d = ::readdir(dir_);
+        if (!d) return error = errno, false;
+        name = d->d_name;
+        type = d->d_type;
+        return true;
+    }
+
+private:
+    DIR* dir_ = nullptr;
+#endif
+};
+
 class PosixEnumeration final : public DirEnumeration {
 public:
-    // Reads the folder, recording what it reads into listing when one is given.
-    PosixEnumeration(DIR* dir, std::string pattern, bool times, Listing* listing)
-        : dir_(dir), fd_(::dirfd(dir)), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)),
-          times_(times), listing_(listing), generation_(listing ? listing->generation : 0) {}
+    // Reads the folder fd (closed at the end; rewind: it was read before), recording what it
+    // reads into listing when one is given. reading: the file system's mark that a copy of the
+    // walk's descriptor is being read, cleared at the end.
+    PosixEnumeration(int fd, bool rewind, int* reading, std::string pattern, bool times, Listing* listing)
+        : reader_(std::make_unique<FolderReader>(fd, rewind)), fd_(fd), reading_(reading),
+          pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)), times_(times), listing_(listing),
+          generation_(listing ? listing->generation : 0) {}
     // Goes over a listing read just before instead; fd is the folder, for the entries' times,
     // closed at the end when owned.
     PosixEnumeration(int fd, bool owned, Listing&& replay, std::string pattern, bool times)
         : fd_(fd), owned_(owned), pattern_(std::move(pattern)), everyName_(MatchesEveryName(pattern_)), times_(times),
           replay_(std::move(replay.entries)) {}
     ~PosixEnumeration() override {
-        if (dir_) ::closedir(dir_);
-        else if (owned_) ::close(fd_);
+        reader_.reset();
+        if (owned_) ::close(fd_);
+        if (reading_) *reading_ = -1;
     }
 
     Result<bool> next(EntryRecord& entry) override {
@@ -173,21 +235,18 @@ public:
 
 private:
     bool Read(const char*& name, unsigned char& type) {
-        if (!dir_) {
+        if (!reader_) {
             if (next_ == replay_.size()) return false;
             name = replay_[next_].first.c_str();
             type = replay_[next_++].second;
             return true;
         }
-        errno = 0;
-        const struct dirent* d = ::readdir(dir_);
-        if (!d) {
-            error_ = static_cast<uint32_t>(errno);
+        int error = 0;
+        if (!reader_->Next(name, type, error)) {
+            error_ = static_cast<uint32_t>(error);
             if (Recording()) listing_->complete = error_ == 0;
             return false;
         }
-        name = d->d_name;
-        type = d->d_type;
         if (Recording()) {
             if (listing_->entries.size() < kListingLimit) listing_->entries.emplace_back(name, type);
             else listing_ = nullptr;  // too large to keep
@@ -197,9 +256,10 @@ private:
     bool Recording() const { return listing_ && listing_->generation == generation_; }
 
     uint32_t error_ = 0;
-    DIR* dir_ = nullptr;
+    std::unique_ptr<FolderReader> reader_;
     int fd_;
     bool owned_ = true;
+    int* reading_ = nullptr;
     std::string pattern_;
     bool everyName_;
     bool times_;
@@ -221,8 +281,8 @@ Result<std::unique_ptr<DirEnumeration>> NothingThereOr(int error) {
 // A folder opened for reading. Reading it would set its last access time to now: where the
 // owner (or a privileged user) runs the program, it is read without, so that a walk that
 // changes nothing (-P, -REPORT) leaves every date as it was.
-int OpenFolderForReading(int dirFd, const char* name) {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+int OpenFolderForReading(int dirFd, const char* name, int more = 0) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | more;
 #ifdef O_NOATIME
     const int fd = ::openat(dirFd, name, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
@@ -266,10 +326,21 @@ public:
         return -1;
     }
     int Fd(int index) const { return folders_[static_cast<size_t>(index)].fd; }
+    // Marks the open folder fd as read from now on: whether it was read before (and its position
+    // has moved).
+    bool ReadBefore(int fd) {
+        for (size_t i = folders_.size(); i-- > 0;)
+            if (folders_[i].fd == fd) return std::exchange(folders_[i].read, true);
+        return true;
+    }
+
+    // The folder descriptor whose copy a listing reads at the moment (-1: none): the copy shares
+    // its position, so a second listing of the folder opens it afresh.
+    int reading = -1;
 
     void Push(const std::string& folder, int fd, const struct stat& st) {
         path_ = folder;
-        folders_.push_back({folder.size(), fd, st.st_dev, st.st_ino});
+        folders_.push_back({folder.size(), fd, st.st_dev, st.st_ino, false});
         if (folders_.size() > kOpenKept) {
             Folder& closing = folders_[folders_.size() - 1 - kOpenKept];
             if (closing.fd >= 0) ::close(closing.fd), closing.fd = -1;
@@ -283,16 +354,18 @@ private:
         int fd;         // -1 while closed
         dev_t dev;
         ino_t ino;
+        bool read;  // listed through a copy of fd: its position is no longer the start
     };
 
     void PopBack() {
         Folder& last = folders_.back();
         if (folders_.size() >= 2 && folders_[folders_.size() - 2].fd < 0) {
             Folder& parent = folders_[folders_.size() - 2];
-            const int fd = ::openat(last.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = OpenFolderForReading(last.fd, "..");
             struct stat st;
             // A folder moved meanwhile has another parent now: it stays closed, its calls fail.
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino) parent.fd = fd;
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino)
+                parent.fd = fd, parent.read = false;
             else if (fd >= 0) ::close(fd);
         }
         if (last.fd >= 0) ::close(last.fd);
@@ -335,18 +408,24 @@ public:
             return Enumeration(std::make_unique<PosixEnumeration>(fd, !held, std::move(replay), pattern, times));
         }
         Forget();
-        const int fd = OpenFolder(folder);
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-        if (!dir) {
+        // The folder entered last is read through a copy of the walk's own descriptor (no path
+        // to look up, no status to ask), unless a listing reads it already.
+        Place place;
+        const bool held = Resolve(folder, place).ok() && !*place.name && place.dirFd != AT_FDCWD &&
+                          place.dirFd != chain_.reading;
+        const int fd = held ? ::fcntl(place.dirFd, F_DUPFD_CLOEXEC, 0) : OpenFolder(folder);
+        if (fd < 0) {
             const int error = errno;
-            if (fd >= 0) ::close(fd);
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
             if (error == ENAMETOOLONG) return Enumeration(std::make_unique<FailedEnumeration>(ENAMETOOLONG));
             return NothingThereOr(error);
         }
+        const bool rewind = held && chain_.ReadBefore(place.dirFd);
+        if (held) chain_.reading = place.dirFd;
         const bool record = needs == EnumNeeds::KindOnlyThenTimes && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
-        return Enumeration(std::make_unique<PosixEnumeration>(dir, pattern, times, record ? &listing_ : nullptr));
+        return Enumeration(std::make_unique<PosixEnumeration>(fd, rewind, held ? &chain_.reading : nullptr, pattern,
+                                                              times, record ? &listing_ : nullptr));
     }
 
     Status setTimes(const std::string& path, OpenVariant variant, const FILETIME* creation, const FILETIME* lastAccess,
@@ -442,17 +521,16 @@ public:
         int fd = -1;
         if (step == FolderStep::Top) {
             chain_.Clear();
-            fd = ::open(PathOrDot(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            fd = OpenFolderForReading(AT_FDCWD, PathOrDot(path));
         } else {
             std::string name = path;
             while (!name.empty() && name.back() == '/') name.pop_back();
             const size_t nameAt = NameStart(name, "/");
             const int parent = chain_.Find(std::string_view(name).substr(0, nameAt));
             name.erase(0, nameAt);
-            const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (step == FolderStep::Sub ? O_NOFOLLOW : 0);
             if (parent < 0) return Fail(ENOENT);
             if (chain_.Fd(parent) < 0) return Fail(ESTALE);
-            fd = ::openat(chain_.Fd(parent), name.c_str(), flags);
+            fd = OpenFolderForReading(chain_.Fd(parent), name.c_str(), step == FolderStep::Sub ? O_NOFOLLOW : 0);
         }
         struct stat st;
         if (fd < 0 || ::fstat(fd, &st) != 0) {
