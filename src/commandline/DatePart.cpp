@@ -119,7 +119,7 @@ void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMT
                const std::string& argument, std::string& rest) {
     size_t digits = 0;
     while (digits < value.size() && IsDigit(value[digits])) ++digits;
-    const std::string format = digits == 4 ? std::string("YMD") : run.settings.dateFormat;
+    const std::string_view format = digits == 4 ? std::string_view("YMD") : std::string_view(run.settings.dateFormat);
     char field = 0;
     for (const char letter : format) {
         if (field != 0 && letter == field) continue;
@@ -167,9 +167,10 @@ void ParseNow(RunContext& run, Changes& made, bool quiet) {
 }
 
 // Text that a part's numbers leave unread is ignored: a warning, unless it is only separators
-// or the unit letter of the time's last number.
-void WarnIgnored(RunContext& run, const std::string& argument, const std::string& rest, char unit,
-                 const std::string& hint) {
+// or the unit letter of the time's last number. The hint is made only for a warning: a restore
+// parses date parts for every line.
+template <typename Hint>
+void WarnIgnored(RunContext& run, const std::string& argument, const std::string& rest, char unit, Hint hint) {
     if (rest.empty() || (rest.size() == 1 && rest[0] == unit)) return;
     const bool meaningful = std::any_of(rest.begin(), rest.end(), [](char ch) {
         const unsigned char u = static_cast<unsigned char>(ch);
@@ -178,7 +179,7 @@ void WarnIgnored(RunContext& run, const std::string& argument, const std::string
     if (!meaningful) return;
     // As typed: the value was read upper-cased.
     const std::string typed = rest.size() <= argument.size() ? argument.substr(argument.size() - rest.size()) : rest;
-    run.consoleWriteLine("Ignored \"" + typed + "\" at the end of " + argument + " - " + hint);
+    run.consoleWriteLine("Ignored \"" + typed + "\" at the end of " + argument + " - " + hint());
 }
 
 int32_t KeywordField(std::string_view upper) {
@@ -203,7 +204,7 @@ int HexDigit(char c) {
 }
 
 // Parses the digits of text from pos to the end; false on anything else or on overflow.
-bool ParseMagnitude(const std::string& text, size_t pos, bool hex, bool negative, int64_t& result) {
+bool ParseMagnitude(std::string_view text, size_t pos, bool hex, bool negative, int64_t& result) {
     if (pos >= text.size()) return false;
     uint64_t magnitude = 0;
     const uint64_t base = hex ? 16 : 10;
@@ -226,33 +227,27 @@ bool ParseMagnitude(const std::string& text, size_t pos, bool hex, bool negative
 ReadNumberResult ReadNumber(std::string& value, uint16_t current) {
     ReadNumberResult r;
     size_t pos = 0;
-    std::string digits;
-    bool fromCurrent = false;
     if (!value.empty() && value[0] == '$') {
         pos = 1;
         r.number = current;
-        fromCurrent = true;
     } else {
         if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
             r.relative = true;
-            digits += value[0];
             pos = 1;
         }
-        while (pos < value.size() && IsDigit(value[pos])) digits += value[pos++];
+        while (pos < value.size() && IsDigit(value[pos])) ++pos;
+        // The sign and the digits, read where they stand.
+        const std::string_view digits(value.data(), pos);
+        int64_t n = 0;
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!ParseMagnitude(digits, r.relative ? 1 : 0, false, negative, n) ||
+            n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+            throw StampraError("Invalid integer " + std::string(digits));
+        r.number = static_cast<int32_t>(n);
     }
     // The separator before the next number, whatever it is.
     while (pos < value.size() && value[pos] != '$' && !IsDigit(value[pos])) ++pos;
     value.erase(0, pos);
-
-    if (!fromCurrent) {
-        int64_t n = 0;
-        const bool negative = !digits.empty() && digits[0] == '-';
-        const size_t first = (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) ? 1 : 0;
-        if (!ParseMagnitude(digits, first, false, negative, n) || n < std::numeric_limits<int32_t>::min() ||
-            n > std::numeric_limits<int32_t>::max())
-            throw StampraError("Invalid integer " + digits);
-        r.number = static_cast<int32_t>(n);
-    }
     return r;
 }
 
@@ -347,19 +342,20 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
 
         std::string rest;
         char unit = 0;
-        const std::string typedName = argument.substr(0, argument.find('='));
         switch (part.kind) {
             case PartKind::Component:
                 ParseComponent(run, made, *part.component, value, now, quiet, rest);
-                WarnIgnored(run, argument, rest, unit, typedName + "= takes one number");
+                WarnIgnored(run, argument, rest, unit,
+                            [&] { return argument.substr(0, argument.find('=')) + "= takes one number"; });
                 break;
             case PartKind::Date:
                 ParseDate(run, made, value, now, quiet, argument, rest);
-                WarnIgnored(run, argument, rest, unit, "a date is three numbers in the order " + run.settings.dateFormat);
+                WarnIgnored(run, argument, rest, unit,
+                            [&] { return "a date is three numbers in the order " + run.settings.dateFormat; });
                 break;
             case PartKind::Time:
                 ParseTime(run, made, value, now, quiet, rest, unit);
-                WarnIgnored(run, argument, rest, unit, "a time is hh[:mm[:ss]] on the 24-hour clock");
+                WarnIgnored(run, argument, rest, unit, [] { return "a time is hh[:mm[:ss]] on the 24-hour clock"; });
                 break;
             case PartKind::Add: made.push_back(std::make_unique<TChangeAdd>(ReadAmount(value))); break;
             case PartKind::Sub: made.push_back(std::make_unique<TChangeSubtract>(ReadAmount(value))); break;

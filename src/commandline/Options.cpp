@@ -1,6 +1,10 @@
 #include "commandline/Options.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string_view>
+#include <vector>
 
 #include "CommonUtils/LoggingUnit.h"
 #include "commandline/DatePart.h"
@@ -166,10 +170,27 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
     }
 }
 
+// The forms that may match an argument, in their order: those of its first two letters. A
+// restore parses every argument of every line; the whole table is a hundred comparisons.
+const std::vector<const Form*>& FormsFor(std::string_view upper) {
+    static const auto kIndex = [] {
+        std::map<std::pair<char, char>, std::vector<const Form*>> index;
+        for (const auto& f : kForms) index[{f.text[0], f.text.size() > 1 ? f.text[1] : '\0'}].push_back(&f);
+        return index;
+    }();
+    static const std::vector<const Form*> kNone;
+    // Every form has two letters at least.
+    static_assert(std::all_of(std::begin(kForms), std::end(kForms), [](const Form& f) { return f.text.size() > 1; }));
+    if (upper.size() < 2) return kNone;
+    const auto it = kIndex.find({upper[0], upper[1]});
+    return it == kIndex.end() ? kNone : it->second;
+}
+
 // The whole-argument form "-X" of a one-letter option, or nothing.
 const Form* LetterOption(char letter) {
-    for (const auto& f : kForms)
-        if (!f.prefix && f.text.size() == 2 && f.text[0] == '-' && f.text[1] == letter) return &f;
+    const char text[] = {'-', letter};
+    for (const Form* f : FormsFor(std::string_view(text, 2)))
+        if (!f->prefix && f->text.size() == 2) return f;
     return nullptr;
 }
 
@@ -225,8 +246,8 @@ void OpenDocument(RunContext& run, const std::string& document) {
 
 void ParseArgument(RunContext& run, const std::string& argument, ArgSource source) {
     const std::string upper = UpperCase(argument);
-    for (const auto& f : kForms) {
-        if (f.prefix ? StartsWith(upper, f.text) : upper == f.text) return Apply(run, f.opt, argument, upper);
+    for (const Form* f : FormsFor(upper)) {
+        if (f->prefix ? StartsWith(upper, f->text) : upper == f->text) return Apply(run, f->opt, argument, upper);
     }
     if (IsLetterBundle(upper)) {
         for (size_t i = 1; i < upper.size(); ++i) Apply(run, LetterOption(upper[i])->opt, argument, upper);
