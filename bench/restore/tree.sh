@@ -8,7 +8,9 @@
 # and the ratios restore/report (target <= 3), script/restore and script/report.
 #   cmake --preset release && cmake --build --preset release --target stampra
 #   sh bench/restore/tree.sh build/release/stampra [folders] [files per folder] [work folder]
-# RUNS=n (default 3) sets the runs per command.
+# RUNS=n (default 3) sets the runs of the script; the report and restore rows take a second or
+# less, and a few runs of them moved their ratio by 20 % here: QUICK_RUNS=n (default 15) sets
+# theirs. Both hyperfine runs are in the same run of this script, one after the other.
 # Size: the script costs one start per line, so its time grows in proportion to the lines; at
 # the full size a run takes minutes. A smaller tree (10 folders of 100 files: seconds) gives the
 # same time per line, and the whole 101,000 (and 1,010,000) lines are printed as that time per
@@ -46,10 +48,11 @@ else
     restore="cd $tree && $stampra -RESTORE=$script"
     set -- "$@" -n restore "$restore"
 fi
-set -- "$@" -n script "cd $tree && sh $script"
 # One prepare step for every command (hyperfine wants one or one each): dating back does not
 # change what the report run does.
-hyperfine --warmup 0 --runs "${RUNS:-3}" --prepare "$reset" --export-json "$work/times.json" "$@"
+hyperfine --warmup 0 --runs "${QUICK_RUNS:-15}" --prepare "$reset" --export-json "$work/quick.json" "$@"
+hyperfine --warmup 0 --runs "${RUNS:-3}" --prepare "$reset" --export-json "$work/times.json" \
+    -n script "cd $tree && sh $script"
 
 # The last run was the script's: the entries have their recorded dates again.
 (cd "$tree" && "$stampra" -R -REPORT > "$work/report-after.sh" 2>/dev/null)
@@ -61,10 +64,10 @@ if [ -n "$restore" ]; then
     cmp -s "$script" "$work/report-after.sh" || { echo "-RESTORE= did not restore every date" >&2; exit 1; }
 fi
 
-python3 - "$work/times.json" "$lines" <<'PY'
+python3 - "$work/quick.json" "$work/times.json" "$lines" <<'PY'
 import json, sys
-r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
-n = int(sys.argv[2])
+r = {x["command"]: x["mean"] for f in sys.argv[1:3] for x in json.load(open(f))["results"]}
+n = int(sys.argv[3])
 report, script = r["report"], r["script"]
 print(f"{n} lines: report {report:.3f} s, script {script:.3f} s ({script / n * 1000:.3f} ms a line), "
       f"script/report {script / report:.1f}")

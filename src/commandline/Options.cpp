@@ -173,14 +173,14 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
 // The forms that may match an argument, in their order: those of its first two letters. A
 // restore parses every argument of every line; the whole table is a hundred comparisons.
 const std::vector<const Form*>& FormsFor(std::string_view upper) {
+    // Every form has two letters at least.
+    static_assert(std::all_of(std::begin(kForms), std::end(kForms), [](const Form& f) { return f.text.size() > 1; }));
     static const auto kIndex = [] {
         std::map<std::pair<char, char>, std::vector<const Form*>> index;
-        for (const auto& f : kForms) index[{f.text[0], f.text.size() > 1 ? f.text[1] : '\0'}].push_back(&f);
+        for (const auto& f : kForms) index[{f.text[0], f.text[1]}].push_back(&f);
         return index;
     }();
     static const std::vector<const Form*> kNone;
-    // Every form has two letters at least.
-    static_assert(std::all_of(std::begin(kForms), std::end(kForms), [](const Form& f) { return f.text.size() > 1; }));
     if (upper.size() < 2) return kNone;
     const auto it = kIndex.find({upper[0], upper[1]});
     return it == kIndex.end() ? kNone : it->second;
