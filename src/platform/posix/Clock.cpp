@@ -203,8 +203,7 @@ private:
     ZoneOffsets offsets_;  // the program is single-threaded: no lock
 
 
-    // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
-    // program's global locale stays as it is. Loaded once: each load reads the locale's files.
+    // The name of the user's LC_TIME locale, as the C library chooses it.
     static std::string_view TimeLocaleName() {
         for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
             const char* value = std::getenv(name);
@@ -215,6 +214,8 @@ private:
     static bool IsCLocale(std::string_view name) {
         return name.empty() || name == "C" || name == "POSIX" || name == "C.UTF-8" || name == "C.utf8";
     }
+    // The user's LC_TIME locale (LC_ALL, LC_TIME, LANG) in a locale object of its own, so the
+    // program's global locale stays as it is. Loaded once: each load reads the locale's files.
     std::string langinfo(nl_item item) {
         if (!localeTried_) {
             localeTried_ = true;

@@ -21,12 +21,12 @@ int WriteHeld() noexcept;
 void WriteHeldFromSignal() noexcept;
 // The signals that end a process by default and that a handler can catch.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
-// The signals the unhandled-error report catches. Sent by kill they arrive at any point, also
-// between the write of a block and the mark that it is out.
-inline constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Their handler: writes what is held, puts the terminal back, then ends the process as the
 // signal would have.
 void EndOnSignal(int sig);
+// The signals the unhandled-error report catches. Sent by kill they arrive at any point, also
+// between the write of a block and the mark that it is out.
+inline constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // From here on an ending signal (Ctrl+C, SIGTERM, SIGHUP...) writes what is held before it
 // ends the process as it would have. A signal ignored from the start stays ignored.
 void WriteHeldOnEndingSignals() noexcept;
