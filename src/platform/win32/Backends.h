@@ -12,4 +12,7 @@ std::unique_ptr<FileSystem> makeFileSystem();
 std::unique_ptr<Clock> makeClock();
 std::unique_ptr<SystemFacts> makeSystemFacts();
 
+// Writes the report lines the console holds, if any (for the unhandled-error report).
+void WriteHeldStdout() noexcept;
+
 }  // namespace stampra::win32

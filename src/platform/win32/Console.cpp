@@ -23,6 +23,55 @@ HANDLE StandardHandle(DWORD which, const char* failure) {
     return h;
 }
 
+// Result lines held while standard output is a file: a report run writes them 64 KiB at a time
+// instead of one call a line. A console event that ends the program (Ctrl+C, Ctrl+Break,
+// closing the window) runs its handler on a thread of its own: the lock keeps it and the walk
+// apart, and once it has written what is held nothing more is written, so no line comes twice
+// or after the end. The unhandled-error report writes what is held first as well.
+constexpr size_t kHeldBytes = 64 * 1024;
+SRWLOCK gOutLock = SRWLOCK_INIT;
+HANDLE gHeldOut = nullptr;
+std::string* gHeld = nullptr;  // the held lines, while there are any to hold
+bool gEnded = false;
+
+bool WriteAllTo(HANDLE out, const char* data, size_t left, DWORD& error) {
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
+        if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) {
+            error = GetLastError();
+            if (error == 0) error = ERROR_WRITE_FAULT;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+void WriteHeldLocked() {
+    if (gHeld == nullptr || gHeld->empty()) return;
+    DWORD error = 0;
+    WriteAllTo(gHeldOut, gHeld->data(), gHeld->size(), error);
+    gHeld->clear();
+}
+
+BOOL WINAPI WriteHeldOnConsoleEvent(DWORD) {
+    AcquireSRWLockExclusive(&gOutLock);
+    WriteHeldLocked();
+    gEnded = true;
+    ReleaseSRWLockExclusive(&gOutLock);
+    return FALSE;  // the next handler, the system's, ends the program
+}
+
+class OutLock {
+public:
+    OutLock() { AcquireSRWLockExclusive(&gOutLock); }
+    ~OutLock() { ReleaseSRWLockExclusive(&gOutLock); }
+    OutLock(const OutLock&) = delete;
+    OutLock& operator=(const OutLock&) = delete;
+};
+
 UINT BatchFileCodePage() {
     const UINT console = GetConsoleOutputCP();
     return console != 0 ? console : GetOEMCP();
@@ -47,6 +96,8 @@ public:
             flushStdout();
         } catch (const StampraError&) {
         }
+        OutLock lock;
+        if (gHeld == &out_buffer_) gHeld = nullptr;
     }
 
     void write(std::string_view text) override {
@@ -85,33 +136,40 @@ public:
         return GetConsoleMode(in_, &mode) != 0;
     }
 
-    // Each result is written as its entry is reached, so that Ctrl+C or a fatal error loses none.
+    // Each result is written as its entry is reached, so that Ctrl+C or a fatal error loses none;
+    // a report into a file holds its lines (see gHeld).
     void stdoutLine(std::string_view line) override {
-        out_buffer_ += ToCodePage(line, codePage_);
-        out_buffer_ += "\r\n";
-        flushStdout();
+        DWORD error = 0;
+        {
+            OutLock lock;
+            if (gEnded) return;
+            out_buffer_ += ToCodePage(line, codePage_);
+            out_buffer_ += "\r\n";
+            if (holding_ && out_buffer_.size() < kHeldBytes) return;
+            writeOut(error);
+        }
+        if (error != 0) failed(error);
     }
     void flushStdout() override {
-        const char* data = out_buffer_.data();
-        size_t left = out_buffer_.size();
         DWORD error = 0;
-        while (left > 0) {
-            DWORD written = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
-            if (!WriteFile(out_, data, chunk, &written, nullptr) || written == 0) {
-                error = GetLastError();
-                if (error == 0) error = ERROR_WRITE_FAULT;
-                break;
-            }
-            data += written;
-            left -= written;
+        {
+            OutLock lock;
+            if (gEnded) return;
+            writeOut(error);
         }
-        out_buffer_.clear();
-        if (error == 0) return;
-        if (out_ == nullptr)
-            throw StampraError("I/O error " + std::to_string(error) +
-                               ": standard output is closed; redirect it to a file or to NUL");
-        throw StampraError("I/O error " + std::to_string(error));
+        if (error != 0) failed(error);
+    }
+    void holdStdoutLines() override {
+        const DWORD type = GetFileType(out_);
+        if (type != FILE_TYPE_DISK && !(type == FILE_TYPE_CHAR && !outputIsConsole_)) return;
+        {
+            OutLock lock;
+            holding_ = true;
+            gHeldOut = out_;
+            gHeld = &out_buffer_;
+        }
+        static const bool installed = SetConsoleCtrlHandler(WriteHeldOnConsoleEvent, TRUE) != FALSE;
+        (void)installed;
     }
 
     // cmd reads a batch file in the console's code page, the OEM one unless changed; the ANSI
@@ -148,14 +206,33 @@ public:
     bool consoleIsTerminal() override { return true; }
     bool stdoutIsTerminal() override { return outputIsConsole_; }
 
-private:    HANDLE out_, err_, in_;
-    bool redirected_ = false, outputIsConsole_ = false;
+private:
+    void writeOut(DWORD& error) {
+        WriteAllTo(out_, out_buffer_.data(), out_buffer_.size(), error);
+        out_buffer_.clear();
+    }
+    [[noreturn]] void failed(DWORD error) {
+        if (out_ == nullptr)
+            throw StampraError("I/O error " + std::to_string(error) +
+                               ": standard output is closed; redirect it to a file or to NUL");
+        throw StampraError("I/O error " + std::to_string(error));
+    }
+
+    HANDLE out_, err_, in_;
+    bool redirected_ = false, outputIsConsole_ = false, holding_ = false;
     UINT codePage_ = CP_ACP;
     std::string out_buffer_;
     LineSplitter lines_;
 };
 
 }  // namespace
+
+void WriteHeldStdout() noexcept {
+    // A fault while the lock was taken (on this thread or another) leaves the lines held.
+    if (!TryAcquireSRWLockExclusive(&gOutLock)) return;
+    WriteHeldLocked();
+    ReleaseSRWLockExclusive(&gOutLock);
+}
 
 std::unique_ptr<Console> makeConsole() { return std::make_unique<Win32Console>(); }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/CrashHooks.h"
+#include "platform/win32/Backends.h"
 #include "platform/win32/WinText.h"
 
 namespace stampra::crash {
@@ -47,6 +48,8 @@ void InstallFatalHandlers(FatalReport report) {
 }
 
 void WriteStdoutRaw(const char* data, size_t size) {
+    // Result lines still held come before the report.
+    win32::WriteHeldStdout();
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     while (size > 0) {
         DWORD written = 0;
