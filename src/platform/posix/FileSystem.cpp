@@ -399,9 +399,9 @@ public:
         if (times && listing_.complete && listing_.folder == folder) {
             // The names are known: the entries' times need only the folder, which the walk
             // holds open already when it is the one entered last.
-            Place place;
-            const bool held = Resolve(folder, place).ok() && !*place.name && place.dirFd != AT_FDCWD;
-            const int fd = held ? place.dirFd : OpenFolder(folder);
+            const int heldFd = HeldFolder(folder);
+            const bool held = heldFd >= 0;
+            const int fd = held ? heldFd : OpenFolder(folder);
             Listing replay = std::move(listing_);
             Forget();
             if (fd < 0) return NothingThereOr(errno);
@@ -410,18 +410,17 @@ public:
         Forget();
         // The folder entered last is read through a copy of the walk's own descriptor (no path
         // to look up, no status to ask), unless a listing reads it already.
-        Place place;
-        const bool held = Resolve(folder, place).ok() && !*place.name && place.dirFd != AT_FDCWD &&
-                          place.dirFd != chain_.reading;
-        const int fd = held ? ::fcntl(place.dirFd, F_DUPFD_CLOEXEC, 0) : OpenFolder(folder);
+        const int heldFd = HeldFolder(folder);
+        const bool held = heldFd >= 0 && heldFd != chain_.reading;
+        const int fd = held ? ::fcntl(heldFd, F_DUPFD_CLOEXEC, 0) : OpenFolder(folder);
         if (fd < 0) {
             const int error = errno;
             // Deeper than a path can reach: say so rather than leave the folder out quietly.
             if (error == ENAMETOOLONG) return Enumeration(std::make_unique<FailedEnumeration>(ENAMETOOLONG));
             return NothingThereOr(error);
         }
-        const bool rewind = held && chain_.ReadBefore(place.dirFd);
-        if (held) chain_.reading = place.dirFd;
+        const bool rewind = held && chain_.ReadBefore(heldFd);
+        if (held) chain_.reading = heldFd;
         const bool record = needs == EnumNeeds::KindOnlyThenTimes && MatchesEveryName(pattern);
         if (record) listing_.folder = folder;
         return Enumeration(std::make_unique<PosixEnumeration>(fd, rewind, held ? &chain_.reading : nullptr, pattern,
@@ -575,6 +574,12 @@ private:
         if (place.dirFd < 0) return Fail(ESTALE);
         place.name = path.c_str() + nameAt;
         return {};
+    }
+
+    // The walk's open descriptor of the folder when it is the one entered last, else -1.
+    int HeldFolder(const std::string& folder) {
+        Place place;
+        return Resolve(folder, place).ok() && !*place.name && place.dirFd != AT_FDCWD ? place.dirFd : -1;
     }
 
     // A descriptor for reading the folder: a fresh one, as a listing keeps its own position.

@@ -34,25 +34,10 @@ HANDLE gHeldOut = nullptr;
 std::string* gHeld = nullptr;  // the held lines, while there are any to hold
 bool gEnded = false;
 
-bool WriteAllTo(HANDLE out, const char* data, size_t left, DWORD& error) {
-    while (left > 0) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
-        if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) {
-            error = GetLastError();
-            if (error == 0) error = ERROR_WRITE_FAULT;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 void WriteHeldLocked() {
     if (gHeld == nullptr || gHeld->empty()) return;
     DWORD error = 0;
-    WriteAllTo(gHeldOut, gHeld->data(), gHeld->size(), error);
+    WriteAll(gHeldOut, gHeld->data(), gHeld->size(), error);
     gHeld->clear();
 }
 
@@ -208,7 +193,7 @@ public:
 
 private:
     void writeOut(DWORD& error) {
-        WriteAllTo(out_, out_buffer_.data(), out_buffer_.size(), error);
+        WriteAll(out_, out_buffer_.data(), out_buffer_.size(), error);
         out_buffer_.clear();
     }
     [[noreturn]] void failed(DWORD error) {
@@ -226,6 +211,21 @@ private:
 };
 
 }  // namespace
+
+bool WriteAll(HANDLE out, const char* data, size_t left, DWORD& error) noexcept {
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
+        if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) {
+            error = GetLastError();
+            if (error == 0) error = ERROR_WRITE_FAULT;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
 
 void WriteHeldStdout() noexcept {
     // A fault while the lock was taken (on this thread or another) leaves the lines held.

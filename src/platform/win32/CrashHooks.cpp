@@ -50,13 +50,8 @@ void InstallFatalHandlers(FatalReport report) {
 void WriteStdoutRaw(const char* data, size_t size) {
     // Result lines still held come before the report.
     win32::WriteHeldStdout();
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(out, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return;
-        data += written;
-        size -= written;
-    }
+    DWORD error = 0;
+    (void)win32::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size, error);  // nowhere left to tell
 }
 
 std::string StdoutText(std::string_view utf8) {
