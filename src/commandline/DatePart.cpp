@@ -114,12 +114,16 @@ void ParseComponent(RunContext& run, Changes& made, const ComponentName& part, s
 }
 
 // Every run of equal letters D, M or Y in the format is one field and reads one number. A
-// first number of four digits is a year: such a date is year, month, day in any order.
+// first number of four digits is a year: where the format does not begin with the year, such a
+// date is year, month, day.
 void ParseDate(RunContext& run, Changes& made, std::string& value, const SYSTEMTIME& now, bool quiet,
                const std::string& argument, std::string& rest) {
     size_t digits = 0;
     while (digits < value.size() && IsDigit(value[digits])) ++digits;
-    const std::string_view format = digits == 4 ? std::string_view("YMD") : std::string_view(run.settings.dateFormat);
+    const std::string& ownFormat = run.settings.dateFormat;
+    const size_t firstField = ownFormat.find_first_of("DMY");
+    const bool yearFirst = firstField != std::string::npos && ownFormat[firstField] == 'Y';
+    const std::string_view format = digits == 4 && !yearFirst ? std::string_view("YMD") : std::string_view(ownFormat);
     char field = 0;
     for (const char letter : format) {
         if (field != 0 && letter == field) continue;

@@ -133,6 +133,9 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
         // A four-digit first number is a year under any order.
         {"M-D-Y", "d=2015-12-25", {"Year=2015", "Month=12", "Day=25"}},
         {"DD/MM/YYYY", "d=2015/12/25", {"Year=2015", "Month=12", "Day=25"}},
+        // A format that puts the year first keeps its own order: a report written under it
+        // must restore.
+        {"YYYY/DD/MM", "d=2015/25/12", {"Year=2015", "Day=25", "Month=12"}},
         {"M-D-Y", "Now", {"Year=2026", "Month=12", "Day=12", "Hour=10", "Minute=30", "Second=15", "Millisecond=250"}},
     };
     for (const auto& c : cases) {

@@ -75,6 +75,9 @@ grep -q -- "-UTC " "$work/restore.sh" || fail "the second 02:30 is not written i
 # A report written with a pattern of its own.
 report "$work/restore2.sh" -R -ALL -IGNORE= -REPORT -DATEFORMAT=m-d-yy
 grep -q -- '-DATEFORMAT=MM-DD-YYYY' "$work/restore2.sh" || fail "pattern not used"
+# A pattern that puts the year first, then the day.
+report "$work/restore3.sh" -R -ALL -IGNORE= -REPORT -DATEFORMAT=yyyy/dd/mm
+grep -q -- '-DATEFORMAT=YYYY/DD/MM' "$work/restore3.sh" || fail "year-first pattern not used"
 
 # What the defaults of the restoring user say does not apply to a line.
 mkdir -p "$XDG_CONFIG_HOME/Vantorelle/Stampra"
@@ -83,6 +86,7 @@ for way in sh program; do
     restore_and_check "$work/restore.sh" "plain ($way)"
     STAMPRA='-P -R' restore_and_check "$work/restore.sh" "option variable ($way)"
     restore_and_check "$work/restore2.sh" "report with -DATEFORMAT= ($way)"
+    restore_and_check "$work/restore3.sh" "report with a year-first -DATEFORMAT= ($way)"
 done
 way=sh
 
