@@ -323,9 +323,26 @@ bool NamesDatePart(const std::string& upper) {
     return upper.find('=') != std::string::npos && KindOf(PartName(upper), nullptr) != PartKind::Unknown;
 }
 
+namespace {
+void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argument, const std::string& upper);
+}  // namespace
+
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
-    // The argument's objects join the list only when all of them could be made.
-    Changes made;
+    // The argument's objects join the list only when all of them could be made: made in place
+    // (a restore makes seven for every line), and taken out again when one cannot be.
+    Changes& made = run.changeList;
+    const size_t before = made.size();
+    try {
+        ParseDatePartInto(run, made, argument, upper);
+    } catch (...) {
+        made.resize(before);
+        throw;
+    }
+}
+
+namespace {
+
+void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argument, const std::string& upper) {
     const bool quiet = run.settings.quiet;
 
     if (upper == "EXIF" || upper == "EXIFDATE") {
@@ -379,8 +396,9 @@ void ParseDatePart(RunContext& run, const std::string& argument, const std::stri
                 break;
         }
     }
-    for (auto& change : made) run.changeList.push_back(std::move(change));
 }
+
+}  // namespace
 
 void SetDateFormat(RunContext& run, const std::string& value) {
     const std::string format = FirstChars(value, kMaxValueChars);

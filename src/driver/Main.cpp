@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commandline/ArgSplit.h"
+#include "commandline/DatePart.h"
 #include "commandline/HelpTexts.h"
 #include "commandline/Options.h"
 #include "CommonUtils/LoggingUnit.h"
@@ -162,7 +163,10 @@ int RestoreRun(RunContext& run, const std::vector<std::string>& args, const File
         // grow with every name, and each line would search all the names before it.
         if (r.walkedFolders) r.walkedFolders->clear();
         BeginRestoring(r.settings);
-        ParseAll(r, line.args, ArgSource::CommandLine);
+        ParseAll(r, line.options, ArgSource::CommandLine);
+        // The line's shape is checked: its date parts go to their parser directly, as the
+        // search through the option forms would send them.
+        for (const std::string& part : line.dateParts) ParseDatePart(r, part, UpperCase(part));
         NameFileSpec(r, line.path, ArgSource::CommandLine);
         if (r.settings.changeFields == 0) r.settings.changeFields = kFieldModified;
         RunFileSpecs(r, processor);

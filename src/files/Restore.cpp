@@ -197,9 +197,14 @@ std::string CheckTime(std::string_view time) {
     return {};
 }
 
+// A word of an entry line: a view of the line, or where quoting had to be undone, the word
+// made anew.
 struct Token {
-    std::string text;
+    std::string_view view;
+    std::string made;
     bool quoted = false;
+    bool own = false;
+    std::string_view text() const { return own ? std::string_view(made) : view; }
 };
 
 // Splits an entry line at single blanks; a quoted word is taken as sh takes it ('\'' is a
@@ -207,7 +212,7 @@ struct Token {
 // else what is wrong.
 std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& tokens) {
     const char quote = batchFile ? '"' : '\'';
-    // The tokens of the line before are written over: their texts keep their room.
+    // The tokens of the line before are written over: what they made keeps its room.
     size_t used = 0;
     size_t pos = 0;
     while (pos < line.size()) {
@@ -220,37 +225,41 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
         }
         if (used == tokens.size()) tokens.emplace_back();
         Token& t = tokens[used++];
-        t.text.clear();
-        t.quoted = false;
-        if (line[pos] == quote && batchFile) {
-            t.quoted = true;
+        t.quoted = line[pos] == quote;
+        t.own = false;
+        if (t.quoted) {
             const size_t close = line.find(quote, pos + 1);
             if (close == std::string_view::npos) return "opens a quote that is never closed";
-            for (size_t i = pos + 1; i < close; ++i) {
-                if (line[i] == '%') {
-                    // A lone % makes cmd read the text up to the next one as a variable.
-                    if (i + 1 == close || line[i + 1] != '%') return "has a % that cmd reads as a variable (the report writes %%)";
-                    ++i;
-                }
-                t.text += line[i];
-            }
+            t.view = line.substr(pos + 1, close - pos - 1);
             pos = close + 1;
-            if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
-        } else if (line[pos] == quote) {
-            t.quoted = true;
-            for (;;) {
-                const size_t close = line.find('\'', pos + 1);
-                if (close == std::string_view::npos) return "opens a quote that is never closed";
-                t.text.append(line, pos + 1, close - pos - 1);
-                pos = close + 1;
-                if (line.substr(pos, 3) != "\\''") break;
-                t.text += '\'';
-                pos += 2;
+            if (batchFile) {
+                // A lone % makes cmd read the text up to the next one as a variable.
+                if (t.view.find('%') != std::string_view::npos) {
+                    t.own = true;
+                    t.made.clear();
+                    for (size_t i = 0; i < t.view.size(); ++i) {
+                        if (t.view[i] == '%') {
+                            if (i + 1 == t.view.size() || t.view[i + 1] != '%')
+                                return "has a % that cmd reads as a variable (the report writes %%)";
+                            ++i;
+                        }
+                        t.made += t.view[i];
+                    }
+                }
+            } else {
+                while (line.substr(pos, 3) == "\\''") {
+                    if (!t.own) t.made.assign(t.view), t.own = true;
+                    const size_t next = line.find('\'', pos + 3);
+                    if (next == std::string_view::npos) return "opens a quote that is never closed";
+                    t.made += '\'';
+                    t.made.append(line, pos + 3, next - pos - 3);
+                    pos = next + 1;
+                }
             }
             if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
         } else {
             const size_t end = std::min(line.find(' ', pos), line.size());
-            t.text.assign(line, pos, end - pos);
+            t.view = line.substr(pos, end - pos);
             pos = end;
         }
     }
@@ -259,55 +268,45 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
 }
 
 // An entry line exactly as the report writes it, turned into the arguments of its -RESTORING
-// run. Empty when good, else what is wrong.
+// run when out is given. Empty when good, else what is wrong.
 std::string ParseEntry(const ReportForm& form, std::string_view line, std::vector<Token>& tokens, bool creationSettable,
-                       RestoringLine& out) {
+                       RestoringLine* out) {
     if (std::string why = Tokens(line, form.batchFile, tokens); !why.empty()) return why;
     constexpr std::string_view notEntry = "is not a line that -REPORT writes";
     size_t k = 0;
     auto at = [&](size_t i) -> const Token* { return i < tokens.size() ? &tokens[i] : nullptr; };
     auto plain = [&](std::string_view text) {
         const Token* t = at(k);
-        if (!t || t->quoted || t->text != text) return false;
+        if (!t || t->quoted || t->view != text) return false;
         ++k;
         return true;
     };
     auto value = [&](std::string_view prefix, std::string_view& v) {
         const Token* t = at(k);
-        if (!t || t->quoted || t->text.compare(0, prefix.size(), prefix) != 0) return false;
-        v = std::string_view(t->text).substr(prefix.size());
+        if (!t || t->quoted || !t->view.starts_with(prefix)) return false;
+        v = t->view.substr(prefix.size());
         ++k;
         return true;
     };
     if (!at(0) || !at(0)->quoted) return std::string(notEntry);
     k = 1;
     if (!plain(kRestoringSwitch)) return std::string(notEntry) + " (no " + kRestoringSwitch + " after the program)";
-    // The arguments of the line before are written over as well.
-    size_t args = 0;
-    auto put = [&](std::string_view text) {
-        if (args == out.args.size()) out.args.emplace_back();
-        out.args[args++].assign(text);
-    };
     const Token* field = at(k);
-    if (!field || field->quoted || (field->text != "MODIFIED=" && field->text != "CREATION=" && field->text != "LASTACCESS="))
+    if (!field || field->quoted || (field->view != "MODIFIED=" && field->view != "CREATION=" && field->view != "LASTACCESS="))
         return "names no date of an entry (MODIFIED=, CREATION= or LASTACCESS=)";
-    if (field->text == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
-    put(field->text);
-    ++k;
-    if (plain("-READONLY")) put("-READONLY");
-    if (plain("-UTC")) put("-UTC");
+    if (field->view == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
+    const size_t firstOption = k++;
+    plain("-READONLY");
+    plain("-UTC");
     std::string_view pattern, date, time, msec;
     if (!value("-DATEFORMAT=", pattern) || !value("-date=", date) || !value("-time=", time) || !value("-msec=", msec))
         return "has no date where the report writes one";
     if (std::string why = CheckDate(pattern, date); !why.empty()) return why;
     if (std::string why = CheckTime(time); !why.empty()) return why;
     if (!IsDigits(msec, 3)) return "has a -msec= that the report does not write";
-    // Each of the four tokens is its argument, prefix and all.
-    for (size_t i = k - 4; i < k; ++i) put(tokens[i].text);
-    out.args.resize(args);
+    const size_t firstPart = k - 3;
     const Token* path = at(k);
-    if (!path || !path->quoted || path->text.empty()) return "has no quoted path where the report writes one";
-    out.path = path->text;
+    if (!path || !path->quoted || path->text().empty()) return "has no quoted path where the report writes one";
     ++k;
     const std::string_view ending = form.lineEnding.substr(1);
     bool ends = true;
@@ -317,6 +316,14 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
         rest.remove_prefix(std::min(blank + 1, rest.size()));
     }
     if (!ends || k != tokens.size()) return "does not end as the report's lines end (" + std::string(ending) + ")";
+    if (out) {
+        // Each token is its argument, prefix and all; the strings of the line before keep
+        // their room.
+        out->options.resize(firstPart - firstOption);
+        for (size_t i = firstOption; i < firstPart; ++i) out->options[i - firstOption].assign(tokens[i].view);
+        for (size_t i = 0; i < 3; ++i) out->dateParts[i].assign(tokens[firstPart + i].view);
+        out->path.assign(path->text());
+    }
     return {};
 }
 
@@ -331,7 +338,8 @@ bool IsLeftOutLine(const ReportForm& form, std::string_view line) {
 
 // One pass over the script; apply is handed each entry line once the line is known good.
 template <typename Apply>
-void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, std::string_view after, Apply apply) {
+void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, std::string_view after,
+                bool needsEntries, Apply apply) {
     const ReportForm& form = ReportFormOf(run.platform.env().pathRules());
     const std::string lastLine(form.lastLine);
     ScriptLines lines(run, file, script, !form.batchFile);
@@ -342,6 +350,8 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
     const bool creationSettable = run.platform.files().canSetCreationTime();
     std::vector<Token> tokens;
     RestoringLine entry;
+    // Only the pass that applies the lines needs their arguments.
+    RestoringLine* const entryOut = needsEntries ? &entry : nullptr;
     size_t header = 0;
     bool ended = false, docLine = false;
     while (lines.next(raw, number, lineEnd)) {
@@ -377,7 +387,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
         } else if (line == form.lastLine) {
             ended = true;
         } else if (IsLeftOutLine(form, line)) {
-        } else if (std::string why = ParseEntry(form, line, tokens, creationSettable, entry); !why.empty()) {
+        } else if (std::string why = ParseEntry(form, line, tokens, creationSettable, entryOut); !why.empty()) {
             Refuse(script, number, why, after);
         } else {
             apply(entry, number);
@@ -395,8 +405,8 @@ int RestoreScript(RunContext& run, const std::string& script, const RestoringLin
         throw StampraError("Couldn't read " + script + " - " + Trim(run.platform.env().systemErrorText(opened.error())));
     ReadableFile& file = *opened.value();
     // Every line is checked before the first one is applied.
-    ReadScript(run, file, script, kNothingChanged, [](const RestoringLine&, size_t) {});
-    ReadScript(run, file, script, kChangedMeanwhile, [&](const RestoringLine& entry, size_t) {
+    ReadScript(run, file, script, kNothingChanged, false, [](const RestoringLine&, size_t) {});
+    ReadScript(run, file, script, kChangedMeanwhile, true, [&](const RestoringLine& entry, size_t) {
         try {
             runLine(run, entry);
         } catch (const StampraError& e) {

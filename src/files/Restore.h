@@ -14,7 +14,8 @@ inline constexpr const char* kRestoreSwitch = "-RESTORE=";
 // One entry line of a report: the arguments the script would hand the program after
 // -RESTORING, the path last.
 struct RestoringLine {
-    std::vector<std::string> args;
+    std::vector<std::string> options;  // the date's name, then -READONLY, -UTC, -DATEFORMAT= as written
+    std::string dateParts[3];          // -date=, -time=, -msec=
     std::string path;
 };
 

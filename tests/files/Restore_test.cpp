@@ -34,6 +34,12 @@ protected:
                "\" <nul & if errorlevel 1 set STAMPRA_RC=1\r\n";
     }
     static constexpr const char* kEnd = "exit /b %STAMPRA_RC%\r\n";
+    // What the line hands the program before its path, in order.
+    static std::vector<std::string> Arguments(const RestoringLine& line) {
+        std::vector<std::string> all = line.options;
+        all.insert(all.end(), std::begin(line.dateParts), std::end(line.dateParts));
+        return all;
+    }
 
     // The exit code, or the message that refused the script.
     std::string Restore(const std::string& content) {
@@ -58,10 +64,10 @@ TEST_F(BatchRestoreTest, LinesHandOnWhatCmdWouldPass) {
                                    "rem Left out: a path that the code page of the report cannot hold\r\n" + kEnd;
         ASSERT_EQ(Restore(script), "0") << restoreLine;
         ASSERT_EQ(handed.size(), 2u);
-        EXPECT_THAT(handed[0].args, ElementsAre("MODIFIED=", "-DATEFORMAT=DD.MM.YYYY", "-date=30.10.2016",
+        EXPECT_THAT(Arguments(handed[0]), ElementsAre("MODIFIED=", "-DATEFORMAT=DD.MM.YYYY", "-date=30.10.2016",
                                                 "-time=02:30:00", "-msec=250"));
         EXPECT_EQ(handed[0].path, ".\\50%off.txt");
-        EXPECT_THAT(handed[1].args, ElementsAre("CREATION=", "-READONLY", "-UTC", "-DATEFORMAT=DD.MM.YYYY",
+        EXPECT_THAT(Arguments(handed[1]), ElementsAre("CREATION=", "-READONLY", "-UTC", "-DATEFORMAT=DD.MM.YYYY",
                                                 "-date=30.10.2016", "-time=02:30:00", "-msec=250"));
         EXPECT_EQ(handed[1].path, ".\\\xC3\xBC" "ber & ^x.txt");
     }
