@@ -1,5 +1,7 @@
 #include "files/Restore.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -35,71 +37,89 @@ class ScriptLines {
 public:
     ScriptLines(RunContext& run, ReadableFile& file, const std::string& script, bool shellQuotes)
         : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {
-        special_['\n'] = true;
-        if (shellQuotes)
-            for (unsigned char c : {'\'', '\\', '#'}) special_[c] = true;
+        const char specials[4] = {'\n', shellQuotes ? '\'' : '\n', shellQuotes ? '\\' : '\n', shellQuotes ? '#' : '\n'};
+        for (size_t k = 0; k < 4; ++k) {
+            special_[static_cast<unsigned char>(specials[k])] = true;
+            repeated_[k] = static_cast<unsigned char>(specials[k]) * kOnes;
+        }
     }
 
-    // The next logical line and the physical line it starts on; false at the end. lineEnd tells
-    // whether a line end, not the end of the file, ended it.
-    bool next(std::string& line, size_t& number, bool& lineEnd) {
-        line.clear();
+    // The next logical line, a view that holds until the next call, and the physical line it
+    // starts on; false at the end. lineEnd tells whether a line end, not the end of the file,
+    // ended it. Every byte up to the line end belongs to the line as it stands in the file.
+    bool next(std::string_view& line, size_t& number, bool& lineEnd) {
         number = physical_;
         lineEnd = false;
-        bool inQuote = false, comment = false, any = false;
+        size_t start = pos_, at = pos_;
+        bool inQuote = false, comment = false;
         for (;;) {
             // A run of characters that mean nothing to the line's shape goes over at once: a
             // report of a million lines is read twice.
-            if (pos_ == buffer_.size() && !fill()) break;
-            const size_t start = pos_;
-            while (pos_ < buffer_.size() && !Special(buffer_[pos_])) ++pos_;
-            if (pos_ > start) {
-                any = true;
-                line.append(buffer_, start, pos_ - start);
-                if (line.size() > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
+            at = SkipPlain(at);
+            if (at - start > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
+            if (at == buffer_.size()) {
+                if (!fill(start, at)) break;
                 continue;
             }
-            int c = get();
-            any = true;
+            const char c = buffer_[at++];
             if (c == '\n') {
                 ++physical_;
-                if (!inQuote) return lineEnd = true;
-            } else if (shellQuotes_ && line.empty() && c == '#') {
+                if (!inQuote) {
+                    line = std::string_view(buffer_).substr(start, at - 1 - start);
+                    pos_ = at;
+                    return lineEnd = true;
+                }
+            } else if (shellQuotes_ && at - 1 == start && c == '#') {
                 comment = true;
             } else if (shellQuotes_ && !comment) {
                 if (inQuote) inQuote = c != '\'';
                 else if (c == '\'') inQuote = true;
                 else if (c == '\\') {
-                    line += '\\';
-                    c = get();
-                    if (c < 0) break;
-                    if (c == '\n') ++physical_;
+                    // The byte after it is taken with it, whatever it is.
+                    if (at == buffer_.size() && !fill(start, at)) break;
+                    if (buffer_[at++] == '\n') ++physical_;
                 }
             }
-            line += static_cast<char>(c);
-            if (line.size() > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
         }
         if (inQuote) Refuse(script_, number, "opens a quote that is never closed");
-        return any;
+        line = std::string_view(buffer_).substr(start, at - start);
+        pos_ = at;
+        return at > start;
     }
 
 private:
     // The characters that the loop above looks at one by one.
     bool Special(char c) const { return special_[static_cast<unsigned char>(c)]; }
-    // The next chunk; false at the end of the file.
-    bool fill() {
-        buffer_.resize(kChunkBytes);
-        const Result<size_t> n = file_.readAt(offset_, buffer_.data(), buffer_.size());
+    // The first special character at or after pos, or the end: eight bytes at a time while none
+    // of them is special.
+    size_t SkipPlain(size_t pos) const {
+        const char* data = buffer_.data();
+        const size_t size = buffer_.size();
+        for (uint64_t word; pos + 8 <= size; pos += 8) {
+            std::memcpy(&word, data + pos, 8);
+            uint64_t zeroBytes = 0;
+            // A byte equal to a special one is a zero byte of word ^ repeated.
+            for (const uint64_t r : repeated_) zeroBytes |= ((word ^ r) - kOnes) & ~(word ^ r);
+            if (zeroBytes & (kOnes << 7)) break;
+        }
+        while (pos < size && !Special(data[pos])) ++pos;
+        return pos;
+    }
+    static constexpr uint64_t kOnes = 0x0101010101010101u;
+    // The next chunk after what the buffer holds of the line being read, which moves to the
+    // front (start and at move with it); false at the end of the file.
+    bool fill(size_t& start, size_t& at) {
+        buffer_.erase(0, start);
+        at -= start;
+        start = 0;
+        const size_t kept = buffer_.size();
+        buffer_.resize(kept + kChunkBytes);
+        const Result<size_t> n = file_.readAt(offset_, buffer_.data() + kept, kChunkBytes);
         if (!n.ok())
             throw StampraError("Couldn't read " + script_ + " - " + Trim(run_.platform.env().systemErrorText(n.error())));
-        buffer_.resize(n.value());
+        buffer_.resize(kept + n.value());
         offset_ += n.value();
-        pos_ = 0;
-        return !buffer_.empty();
-    }
-    int get() {
-        if (pos_ == buffer_.size() && !fill()) return -1;
-        return static_cast<unsigned char>(buffer_[pos_++]);
+        return n.value() > 0;
     }
 
     RunContext& run_;
@@ -107,6 +127,7 @@ private:
     const std::string& script_;
     bool shellQuotes_;
     bool special_[256] = {};
+    uint64_t repeated_[4] = {};  // each special character in every byte
     std::string buffer_;
     size_t pos_ = 0;
     uint64_t offset_ = 0;
@@ -343,7 +364,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
     const ReportForm& form = ReportFormOf(run.platform.env().pathRules());
     const std::string lastLine(form.lastLine);
     ScriptLines lines(run, file, script, !form.batchFile);
-    std::string raw;
+    std::string_view raw;
     std::optional<std::string> decoded;
     size_t number = 0, lastNumber = 0;
     bool lineEnd = false;
@@ -356,7 +377,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
     bool ended = false, docLine = false;
     while (lines.next(raw, number, lineEnd)) {
         lastNumber = number;
-        if (raw.find('\0') != std::string::npos)
+        if (raw.find('\0') != std::string_view::npos)
             Refuse(script, number, "holds a NUL character; remove it and run again", after);
         if (ended) Refuse(script, number, "comes after the script's last line \"" + lastLine + "\"", after);
         if (header == 0 && raw.starts_with(form.otherFirstLine))

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Error.h"
+#include "files/Report.h"
 #include "files/Restore.h"
 #include "support/MemPlatform.h"
 
@@ -112,6 +113,62 @@ TEST_F(BatchRestoreTest, ShellSystemRefusesABatchReport) {
     EXPECT_EQ(Restore(Header() + Entry(".\\a.txt") + kEnd),
               "Line 1 of restore.bat begins a Windows .BAT report: restore it on Windows, or make a report here. "
               "Nothing was changed.");
+}
+
+// The sh form, read in chunks: a script far longer than one chunk, whose names hold line ends
+// and quotes, is handed on name for name wherever a chunk ends; the line numbers of a refusal
+// count every physical line.
+TEST(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
+    MemPlatform p;
+    RunContext run{p};
+    const ReportForm& form = ReportFormOf(p.memEnv.rules);
+    std::string head;
+    for (size_t k = 0; k < form.header.size(); ++k) head += std::string(form.header[k]) + "\n";
+    const std::string end = std::string(form.lastLine) + "\n";
+    auto entry = [&](const std::string& quoted) {
+        return "'/usr/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=30.10.2016 -time=02:30:00 "
+               "-msec=250 " + quoted + std::string(form.lineEnding) + "\n";
+    };
+    std::string body;
+    std::vector<std::string> names;
+    size_t physical = form.header.size();
+    for (int i = 0; body.size() < 300 * 1024; ++i) {
+        // Every third name holds a line end, every fifth a quote; the lengths vary so that the
+        // chunk ends fall on every kind of byte.
+        std::string name = "./" + std::string(static_cast<size_t>(i % 37), 'n') + std::to_string(i);
+        std::string quoted = "'" + name;
+        if (i % 3 == 0) name += "\nx", quoted += "\nx", ++physical;
+        if (i % 5 == 0) name += "'q", quoted += "'\\''q";
+        quoted += "'";
+        names.push_back(name);
+        body += entry(quoted);
+        ++physical;
+    }
+    p.memFiles.addFile("restore.sh").content = head + body + end;
+    std::vector<std::string> handed;
+    auto record = [&](RunContext&, const RestoringLine& line) { handed.push_back(line.path); };
+    EXPECT_EQ(RestoreScript(run, "restore.sh", record), 0);
+    EXPECT_EQ(handed, names);
+
+    // A last entry changed after the report is named by its physical line.
+    handed.clear();
+    p.memFiles.addFile("restore.sh").content = head + body + entry("'./last' x") + end;
+    try {
+        RestoreScript(run, "restore.sh", record);
+        ADD_FAILURE() << "the changed line was not refused";
+    } catch (const StampraError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Line " + std::to_string(physical + 1) + " of restore.sh does not end as"));
+    }
+    EXPECT_TRUE(handed.empty());
+
+    // A line longer than any the report writes is refused, not held whole.
+    p.memFiles.addFile("restore.sh").content = head + entry("'./" + std::string(70 * 1024, 'a') + "'") + end;
+    try {
+        RestoreScript(run, "restore.sh", record);
+        ADD_FAILURE() << "the long line was not refused";
+    } catch (const StampraError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("is longer than any line a report writes"));
+    }
 }
 
 }  // namespace
