@@ -68,18 +68,18 @@ void AddComponent(RunContext& run, Changes& made, Component c, int32_t n, bool q
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text after the number at the front of value: what no later read may take.
-std::string AfterNumber(const std::string& value) {
+// Where the number at the front of value ends: the text after it is what no later read may take.
+size_t NumberEnd(const std::string& value) {
     size_t pos = 0;
     if (!value.empty() && (value[0] == '$' || value[0] == '+' || value[0] == '-')) ++pos;
     if (pos == 0 || value[0] != '$')
         while (pos < value.size() && IsDigit(value[pos])) ++pos;
-    return value.substr(pos);
+    return pos;
 }
 
 // Reads like ReadNumber and keeps the text after the number in rest.
 ReadNumberResult ReadKeepingRest(std::string& value, uint16_t current, std::string& rest) {
-    rest = AfterNumber(value);
+    rest.assign(value, NumberEnd(value));
     return ReadNumber(value, current);
 }
 
@@ -279,7 +279,7 @@ enum class PartKind { Unknown, Component, Date, Time, Add, Sub, RefFile };
 
 struct NamedPart {
     PartKind kind = PartKind::Unknown;
-    std::string name;                          // before the "=", upper case, leading "-" dropped
+    std::string_view name;                     // before the "=", upper case, leading "-" dropped
     const ComponentName* component = nullptr;  // for PartKind::Component
 };
 
@@ -356,7 +356,8 @@ void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argume
     } else {
         const size_t eq = upper.find('=');
         const NamedPart part = NameOf(upper);
-        std::string value = eq == std::string::npos ? std::string() : FirstChars(upper.substr(eq + 1), kMaxValueChars);
+        std::string value =
+            eq == std::string::npos ? std::string() : FirstChars(std::string_view(upper).substr(eq + 1), kMaxValueChars);
         // The clock matters only to a "$" (the current value); a restore parses date parts for
         // every line.
         const SYSTEMTIME now = value.find('$') == std::string::npos ? SYSTEMTIME{} : run.platform.clock().localNow();
@@ -389,7 +390,7 @@ void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argume
                 break;
             }
             case PartKind::Unknown:
-                run.consoleWriteLine("Possibly invalid date/time part " + part.name);
+                run.consoleWriteLine("Possibly invalid date/time part " + std::string(part.name));
                 run.consoleWriteLine(
                     "Valid parts are T/TIME,D/DATE,HOUR,MIN/MINUTE,SEC/SECOND,MSEC/MSECOND,YEAR,MON/MONTH and DAY,ADD,SUB");
                 run.settings.fileSpec = argument;

@@ -1,6 +1,7 @@
 #include "driver/Main.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commandline/ArgSplit.h"
 #include "commandline/DatePart.h"
@@ -156,17 +157,27 @@ int RestoreRun(RunContext& run, const std::vector<std::string>& args, const File
     const std::string script = args[0].substr(std::string_view(kRestoreSwitch).size());
     if (script.empty()) throw StampraError(std::string(kRestoreSwitch) + " needs the report's file: -RESTORE=<file>");
     const RunSettings initial = run.settings;
+    // A line's options only set settings, and quietly: the same options give the same settings,
+    // and most lines have the options of the line before.
+    std::optional<std::vector<std::string>> lastOptions;
+    RunSettings lastSettings;
     return RestoreScript(run, script, [&](RunContext& r, const RestoringLine& line) {
-        r.settings = initial;
         r.changeList.clear();
         // The walk's memory of what it did is a start's own: kept from line to line, it would
         // grow with every name, and each line would search all the names before it.
         if (r.walkedFolders) r.walkedFolders->clear();
-        BeginRestoring(r.settings);
-        ParseAll(r, line.options, ArgSource::CommandLine);
+        if (lastOptions == line.options) {
+            r.settings = lastSettings;
+        } else {
+            r.settings = initial;
+            BeginRestoring(r.settings);
+            ParseAll(r, line.options, ArgSource::CommandLine);
+            lastOptions = line.options;
+            lastSettings = r.settings;
+        }
         // The line's shape is checked: its date parts go to their parser directly, as the
         // search through the option forms would send them.
-        for (const std::string& part : line.dateParts) ParseDatePart(r, part, UpperCase(part));
+        for (size_t k = 0; k < std::size(line.dateParts); ++k) ParseDatePart(r, line.dateParts[k], line.upperDateParts[k]);
         NameFileSpec(r, line.path, ArgSource::CommandLine);
         if (r.settings.changeFields == 0) r.settings.changeFields = kFieldModified;
         RunFileSpecs(r, processor);

@@ -36,13 +36,7 @@ constexpr std::string_view kChangedMeanwhile =
 class ScriptLines {
 public:
     ScriptLines(RunContext& run, ReadableFile& file, const std::string& script, bool shellQuotes)
-        : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {
-        const char specials[4] = {'\n', shellQuotes ? '\'' : '\n', shellQuotes ? '\\' : '\n', shellQuotes ? '#' : '\n'};
-        for (size_t k = 0; k < 4; ++k) {
-            special_[static_cast<unsigned char>(specials[k])] = true;
-            repeated_[k] = static_cast<unsigned char>(specials[k]) * kOnes;
-        }
-    }
+        : run_(run), file_(file), script_(script), shellQuotes_(shellQuotes) {}
 
     // The next logical line, a view that holds until the next call, and the physical line it
     // starts on; false at the end. lineEnd tells whether a line end, not the end of the file,
@@ -51,34 +45,29 @@ public:
         number = physical_;
         lineEnd = false;
         size_t start = pos_, at = pos_;
-        bool inQuote = false, comment = false;
+        bool inQuote = false, escaped = false;
         for (;;) {
-            // A run of characters that mean nothing to the line's shape goes over at once: a
-            // report of a million lines is read twice.
-            at = SkipPlain(at);
-            if (at - start > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
-            if (at == buffer_.size()) {
-                if (!fill(start, at)) break;
+            if (at == buffer_.size() && !fill(start, at)) break;
+            const char* data = buffer_.data();
+            if (escaped) {
+                // The byte after a backslash is taken with it, a line end too.
+                escaped = false;
+                if (data[at++] == '\n') ++physical_;
                 continue;
             }
-            const char c = buffer_[at++];
-            if (c == '\n') {
-                ++physical_;
-                if (!inQuote) {
-                    line = std::string_view(buffer_).substr(start, at - 1 - start);
-                    pos_ = at;
-                    return lineEnd = true;
-                }
-            } else if (shellQuotes_ && at - 1 == start && c == '#') {
-                comment = true;
-            } else if (shellQuotes_ && !comment) {
-                if (inQuote) inQuote = c != '\'';
-                else if (c == '\'') inQuote = true;
-                else if (c == '\\') {
-                    // The byte after it is taken with it, whatever it is.
-                    if (at == buffer_.size() && !fill(start, at)) break;
-                    if (buffer_[at++] == '\n') ++physical_;
-                }
+            const auto* found = static_cast<const char*>(std::memchr(data + at, '\n', buffer_.size() - at));
+            const size_t end = found ? static_cast<size_t>(found - data) : buffer_.size();
+            if (end - start > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
+            // A comment line ends at its line end, whatever it holds.
+            if (shellQuotes_ && data[start] != '#') FollowQuotes(data + at, data + end, inQuote, escaped);
+            at = end;
+            if (!found || escaped) continue;
+            ++at;
+            ++physical_;
+            if (!inQuote) {
+                line = std::string_view(buffer_).substr(start, end - start);
+                pos_ = at;
+                return lineEnd = true;
             }
         }
         if (inQuote) Refuse(script_, number, "opens a quote that is never closed");
@@ -88,24 +77,23 @@ public:
     }
 
 private:
-    // The characters that the loop above looks at one by one.
-    bool Special(char c) const { return special_[static_cast<unsigned char>(c)]; }
-    // The first special character at or after pos, or the end: eight bytes at a time while none
-    // of them is special.
-    size_t SkipPlain(size_t pos) const {
-        const char* data = buffer_.data();
-        const size_t size = buffer_.size();
-        for (uint64_t word; pos + 8 <= size; pos += 8) {
-            std::memcpy(&word, data + pos, 8);
-            uint64_t zeroBytes = 0;
-            // A byte equal to a special one is a zero byte of word ^ repeated.
-            for (const uint64_t r : repeated_) zeroBytes |= ((word ^ r) - kOnes) & ~(word ^ r);
-            if (zeroBytes & (kOnes << 7)) break;
+    // Follows sh's quotes over [from, to): a backslash outside quotes takes the byte after it,
+    // which may lie beyond to (escaped). Without a backslash only the count of quotes matters:
+    // a report of a million lines is read twice.
+    static void FollowQuotes(const char* from, const char* to, bool& inQuote, bool& escaped) {
+        if (!std::memchr(from, '\\', static_cast<size_t>(to - from))) {
+            for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\'', static_cast<size_t>(to - p))));
+                 ++p)
+                inQuote = !inQuote;
+            return;
         }
-        while (pos < size && !Special(data[pos])) ++pos;
-        return pos;
+        for (const char* p = from; p < to; ++p) {
+            if (inQuote) inQuote = *p != '\'';
+            else if (*p == '\'') inQuote = true;
+            else if (*p == '\\' && ++p == to) escaped = true;
+        }
     }
-    static constexpr uint64_t kOnes = 0x0101010101010101u;
+
     // The next chunk after what the buffer holds of the line being read, which moves to the
     // front (start and at move with it); false at the end of the file.
     bool fill(size_t& start, size_t& at) {
@@ -126,8 +114,6 @@ private:
     ReadableFile& file_;
     const std::string& script_;
     bool shellQuotes_;
-    bool special_[256] = {};
-    uint64_t repeated_[4] = {};  // each special character in every byte
     std::string buffer_;
     size_t pos_ = 0;
     uint64_t offset_ = 0;
@@ -148,9 +134,10 @@ unsigned Number(std::string_view s) {
 }
 
 // Takes a run of separator characters (one of allowed, at least one) from the front of s.
-std::string_view TakeSeparator(std::string_view& s, std::string_view allowed) {
+template <char... Allowed>
+std::string_view TakeSeparator(std::string_view& s) {
     size_t n = 0;
-    while (n < s.size() && allowed.find(s[n]) != std::string_view::npos) ++n;
+    while (n < s.size() && ((s[n] == Allowed) || ...)) ++n;
     std::string_view sep = s.substr(0, n);
     s.remove_prefix(n);
     return sep;
@@ -175,7 +162,7 @@ std::string CheckDate(std::string_view pattern, std::string_view date) {
     std::string seen;
     for (int field = 0; field < 3; ++field) {
         if (field > 0) {
-            const std::string_view sep = TakeSeparator(pattern, "/.-");
+            const std::string_view sep = TakeSeparator<'/', '.', '-'>(pattern);
             if (sep.empty() || date.substr(0, sep.size()) != sep) return "has a date that does not follow its -DATEFORMAT=";
             date.remove_prefix(sep.size());
         }
@@ -205,7 +192,7 @@ std::string CheckTime(std::string_view time) {
     std::string_view separator;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) {
-            const std::string_view sep = TakeSeparator(time, ":.-");
+            const std::string_view sep = TakeSeparator<':', '.', '-'>(time);
             if (sep.empty() || (k == 2 && sep != separator)) return "has a -time= that the report does not write";
             separator = sep;
         }
@@ -249,8 +236,10 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
         t.quoted = line[pos] == quote;
         t.own = false;
         if (t.quoted) {
-            const size_t close = line.find(quote, pos + 1);
-            if (close == std::string_view::npos) return "opens a quote that is never closed";
+            // Names and words are short: a loop beats the library's search here.
+            size_t close = pos + 1;
+            while (close < line.size() && line[close] != quote) ++close;
+            if (close == line.size()) return "opens a quote that is never closed";
             t.view = line.substr(pos + 1, close - pos - 1);
             pos = close + 1;
             if (batchFile) {
@@ -279,7 +268,8 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
             }
             if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
         } else {
-            const size_t end = std::min(line.find(' ', pos), line.size());
+            size_t end = pos;
+            while (end < line.size() && line[end] != ' ') ++end;
             t.view = line.substr(pos, end - pos);
             pos = end;
         }
@@ -342,7 +332,14 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
         // their room.
         out->options.resize(firstPart - firstOption);
         for (size_t i = firstOption; i < firstPart; ++i) out->options[i - firstOption].assign(tokens[i].view);
-        for (size_t i = 0; i < 3; ++i) out->dateParts[i].assign(tokens[firstPart + i].view);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string_view part = tokens[firstPart + i].view;
+            out->dateParts[i].assign(part);
+            // Only the names have letters: the values are digits and separators.
+            out->upperDateParts[i].assign(part);
+            for (char& c : out->upperDateParts[i])
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
         out->path.assign(path->text());
     }
     return {};

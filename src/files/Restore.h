@@ -16,6 +16,7 @@ inline constexpr const char* kRestoreSwitch = "-RESTORE=";
 struct RestoringLine {
     std::vector<std::string> options;  // the date's name, then -READONLY, -UTC, -DATEFORMAT= as written
     std::string dateParts[3];          // -date=, -time=, -msec=
+    std::string upperDateParts[3];     // the same in upper case
     std::string path;
 };
 

@@ -133,12 +133,13 @@ TEST(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
     std::vector<std::string> names;
     size_t physical = form.header.size();
     for (int i = 0; body.size() < 300 * 1024; ++i) {
-        // Every third name holds a line end, every fifth a quote; the lengths vary so that the
-        // chunk ends fall on every kind of byte.
+        // Every third name holds a line end, every fifth a quote, every seventh a backslash; the
+        // lengths vary so that the chunk ends fall on every kind of byte.
         std::string name = "./" + std::string(static_cast<size_t>(i % 37), 'n') + std::to_string(i);
         std::string quoted = "'" + name;
         if (i % 3 == 0) name += "\nx", quoted += "\nx", ++physical;
         if (i % 5 == 0) name += "'q", quoted += "'\\''q";
+        if (i % 7 == 0) name += "\\b", quoted += "\\b";
         quoted += "'";
         names.push_back(name);
         body += entry(quoted);
