@@ -401,6 +401,28 @@ void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argume
 
 }  // namespace
 
+void AddReportedDate(RunContext& run, const ReportedDate& date) {
+    // The text would say the same: a date of two-digit fields never begins with a four-digit
+    // year unless the order does, and every value is in range, with nothing after it.
+    Changes& made = run.changeList;
+    const size_t before = made.size();
+    const bool quiet = run.settings.quiet;
+    try {
+        for (size_t k = 0; k < 3; ++k) {
+            const char f = date.order[k];
+            AddComponent(run, made, f == 'D' ? Component::Day : f == 'M' ? Component::Month : Component::Year,
+                         date.date[k], quiet);
+        }
+        AddComponent(run, made, Component::Hour, date.hour, quiet);
+        AddComponent(run, made, Component::Minute, date.minute, quiet);
+        AddComponent(run, made, Component::Second, date.second, quiet);
+        AddComponent(run, made, Component::MSecond, date.millisecond, quiet);
+    } catch (...) {
+        made.resize(before);
+        throw;
+    }
+}
+
 void SetDateFormat(RunContext& run, const std::string& value) {
     const std::string format = FirstChars(value, kMaxValueChars);
     run.settings.dateFormat = format;

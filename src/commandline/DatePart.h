@@ -15,6 +15,19 @@ inline constexpr size_t kMaxValueChars = 4096;
 // specification. Errors are raised as StampraError.
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper);
 
+// The -date=, -time= and -msec= of a date report's line, its shape checked: day, month and
+// year in the order of its -DATEFORMAT= (order holds 'D', 'M' and 'Y'), two-digit fields, the
+// year of four or five digits.
+struct ReportedDate {
+    char order[3] = {'M', 'D', 'Y'};
+    uint16_t date[3] = {1, 1, 1601};
+    uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// Appends to run.changeList what ParseDatePart makes of those three arguments: the date's
+// fields in their order, then hour, minute, second and millisecond.
+void AddReportedDate(RunContext& run, const ReportedDate& date);
+
 // Whether the upper-cased argument names a date part that ParseDatePart knows (a keyword, or
 // a known part name before its "=", with or without a leading "-").
 bool NamesDatePart(const std::string& upper);

@@ -175,9 +175,7 @@ int RestoreRun(RunContext& run, const std::vector<std::string>& args, const File
             lastOptions = line.options;
             lastSettings = r.settings;
         }
-        // The line's shape is checked: its date parts go to their parser directly, as the
-        // search through the option forms would send them.
-        for (size_t k = 0; k < std::size(line.dateParts); ++k) ParseDatePart(r, line.dateParts[k], line.upperDateParts[k]);
+        AddReportedDate(r, line.date);
         NameFileSpec(r, line.path, ArgSource::CommandLine);
         if (r.settings.changeFields == 0) r.settings.changeFields = kFieldModified;
         RunFileSpecs(r, processor);

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 #include "CommonUtils/TextUtils.h"
+#include "commandline/DatePart.h"
 #include "commandline/Options.h"
 #include "files/Report.h"
 
@@ -156,8 +157,11 @@ bool LeapYear(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 
 // The date as the report writes it for its -DATEFORMAT= pattern: two-digit day and month, a
 // four-digit year (five above 9999), the pattern's separators; a day that exists, a year the
-// restoring run accepts. Empty when good, else what is wrong.
-std::string CheckDate(std::string_view pattern, std::string_view date) {
+// restoring run accepts. Empty when good, else what is wrong; when good, out holds the fields.
+std::string CheckDate(std::string_view pattern, std::string_view date, ReportedDate& out) {
+    // The program keeps that much of a value: a longer one would read otherwise.
+    if (pattern.size() > kMaxValueChars) return "has a -DATEFORMAT= that the report does not write";
+    if (date.size() > kMaxValueChars) return "has a date that does not follow its -DATEFORMAT=";
     unsigned day = 0, month = 0, year = 0;
     std::string seen;
     for (int field = 0; field < 3; ++field) {
@@ -177,6 +181,8 @@ std::string CheckDate(std::string_view pattern, std::string_view date) {
         const bool fits = f == 'Y' ? IsDigits(digits, 4) || (IsDigits(digits, 5) && digits[0] != '0') : IsDigits(digits, 2);
         if (!fits) return "has a date that does not follow its -DATEFORMAT=";
         (f == 'D' ? day : f == 'M' ? month : year) = Number(digits);
+        out.order[field] = f;
+        out.date[field] = static_cast<uint16_t>(Number(digits));
     }
     if (!pattern.empty()) return "has a -DATEFORMAT= that the report does not write";
     if (!date.empty()) return "has a date that does not follow its -DATEFORMAT=";
@@ -187,7 +193,8 @@ std::string CheckDate(std::string_view pattern, std::string_view date) {
     return {};
 }
 
-std::string CheckTime(std::string_view time) {
+std::string CheckTime(std::string_view time, ReportedDate& out) {
+    if (time.size() > kMaxValueChars) return "has a -time= that the report does not write";
     unsigned parts[3];
     std::string_view separator;
     for (int k = 0; k < 3; ++k) {
@@ -202,6 +209,9 @@ std::string CheckTime(std::string_view time) {
     }
     if (!time.empty()) return "has a -time= that the report does not write";
     if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return "has a time that does not exist";
+    out.hour = static_cast<uint16_t>(parts[0]);
+    out.minute = static_cast<uint16_t>(parts[1]);
+    out.second = static_cast<uint16_t>(parts[2]);
     return {};
 }
 
@@ -278,12 +288,17 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
     return {};
 }
 
+// What the last good entry line began with, up to its date: a line that begins with the same
+// bytes has the same words there, which were good. Most lines of a report begin alike.
+struct LineHead {
+    std::string bytes;    // up to and with the blank before -date=
+    std::string pattern;  // its -DATEFORMAT= value
+};
+
 // An entry line exactly as the report writes it, turned into the arguments of its -RESTORING
 // run when out is given. Empty when good, else what is wrong.
 std::string ParseEntry(const ReportForm& form, std::string_view line, std::vector<Token>& tokens, bool creationSettable,
-                       RestoringLine* out) {
-    if (std::string why = Tokens(line, form.batchFile, tokens); !why.empty()) return why;
-    constexpr std::string_view notEntry = "is not a line that -REPORT writes";
+                       RestoringLine* out, LineHead& head) {
     size_t k = 0;
     auto at = [&](size_t i) -> const Token* { return i < tokens.size() ? &tokens[i] : nullptr; };
     auto plain = [&](std::string_view text) {
@@ -299,23 +314,38 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
         ++k;
         return true;
     };
-    if (!at(0) || !at(0)->quoted) return std::string(notEntry);
-    k = 1;
-    if (!plain(kRestoringSwitch)) return std::string(notEntry) + " (no " + kRestoringSwitch + " after the program)";
-    const Token* field = at(k);
-    if (!field || field->quoted || (field->view != "MODIFIED=" && field->view != "CREATION=" && field->view != "LASTACCESS="))
-        return "names no date of an entry (MODIFIED=, CREATION= or LASTACCESS=)";
-    if (field->view == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
-    const size_t firstOption = k++;
-    plain("-READONLY");
-    plain("-UTC");
     std::string_view pattern, date, time, msec;
-    if (!value("-DATEFORMAT=", pattern) || !value("-date=", date) || !value("-time=", time) || !value("-msec=", msec))
+    size_t firstOption = 0;
+    // Where a blank follows the head, the whole line's words would differ from the rest's.
+    const bool sameHead = !head.bytes.empty() && line.size() > head.bytes.size() && line.starts_with(head.bytes) &&
+                          line[head.bytes.size()] != ' ';
+    if (sameHead) {
+        if (std::string why = Tokens(line.substr(head.bytes.size()), form.batchFile, tokens); !why.empty()) return why;
+        pattern = head.pattern;
+    } else {
+        if (std::string why = Tokens(line, form.batchFile, tokens); !why.empty()) return why;
+        constexpr std::string_view notEntry = "is not a line that -REPORT writes";
+        if (!at(0) || !at(0)->quoted) return std::string(notEntry);
+        k = 1;
+        if (!plain(kRestoringSwitch)) return std::string(notEntry) + " (no " + kRestoringSwitch + " after the program)";
+        const Token* field = at(k);
+        if (!field || field->quoted ||
+            (field->view != "MODIFIED=" && field->view != "CREATION=" && field->view != "LASTACCESS="))
+            return "names no date of an entry (MODIFIED=, CREATION= or LASTACCESS=)";
+        if (field->view == "CREATION=" && !creationSettable) return "sets a creation date, which this system cannot set";
+        firstOption = k++;
+        plain("-READONLY");
+        plain("-UTC");
+        if (!value("-DATEFORMAT=", pattern)) return "has no date where the report writes one";
+    }
+    const size_t firstPart = k;
+    if (!value("-date=", date) || !value("-time=", time) || !value("-msec=", msec))
         return "has no date where the report writes one";
-    if (std::string why = CheckDate(pattern, date); !why.empty()) return why;
-    if (std::string why = CheckTime(time); !why.empty()) return why;
+    ReportedDate reported;
+    if (std::string why = CheckDate(pattern, date, reported); !why.empty()) return why;
+    if (std::string why = CheckTime(time, reported); !why.empty()) return why;
     if (!IsDigits(msec, 3)) return "has a -msec= that the report does not write";
-    const size_t firstPart = k - 3;
+    reported.millisecond = static_cast<uint16_t>(Number(msec));
     const Token* path = at(k);
     if (!path || !path->quoted || path->text().empty()) return "has no quoted path where the report writes one";
     ++k;
@@ -329,18 +359,17 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
     if (!ends || k != tokens.size()) return "does not end as the report's lines end (" + std::string(ending) + ")";
     if (out) {
         // Each token is its argument, prefix and all; the strings of the line before keep
-        // their room.
-        out->options.resize(firstPart - firstOption);
-        for (size_t i = firstOption; i < firstPart; ++i) out->options[i - firstOption].assign(tokens[i].view);
-        for (size_t i = 0; i < 3; ++i) {
-            const std::string_view part = tokens[firstPart + i].view;
-            out->dateParts[i].assign(part);
-            // Only the names have letters: the values are digits and separators.
-            out->upperDateParts[i].assign(part);
-            for (char& c : out->upperDateParts[i])
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        // their room. A line with the same head has the same options.
+        if (!sameHead) {
+            out->options.resize(firstPart - firstOption);
+            for (size_t i = firstOption; i < firstPart; ++i) out->options[i - firstOption].assign(tokens[i].view);
         }
+        out->date = reported;
         out->path.assign(path->text());
+    }
+    if (!sameHead) {
+        head.bytes.assign(line.substr(0, static_cast<size_t>(tokens[firstPart].view.data() - line.data())));
+        head.pattern.assign(pattern);
     }
     return {};
 }
@@ -368,6 +397,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
     const bool creationSettable = run.platform.files().canSetCreationTime();
     std::vector<Token> tokens;
     RestoringLine entry;
+    LineHead head;
     // Only the pass that applies the lines needs their arguments.
     RestoringLine* const entryOut = needsEntries ? &entry : nullptr;
     size_t header = 0;
@@ -405,7 +435,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
         } else if (line == form.lastLine) {
             ended = true;
         } else if (IsLeftOutLine(form, line)) {
-        } else if (std::string why = ParseEntry(form, line, tokens, creationSettable, entryOut); !why.empty()) {
+        } else if (std::string why = ParseEntry(form, line, tokens, creationSettable, entryOut, head); !why.empty()) {
             Refuse(script, number, why, after);
         } else {
             apply(entry, number);

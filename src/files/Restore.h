@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commandline/DatePart.h"
 #include "run/RunContext.h"
 
 namespace stampra {
@@ -15,8 +16,7 @@ inline constexpr const char* kRestoreSwitch = "-RESTORE=";
 // -RESTORING, the path last.
 struct RestoringLine {
     std::vector<std::string> options;  // the date's name, then -READONLY, -UTC, -DATEFORMAT= as written
-    std::string dateParts[3];          // -date=, -time=, -msec=
-    std::string upperDateParts[3];     // the same in upper case
+    ReportedDate date;                 // what -date=, -time= and -msec= say
     std::string path;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "changes/ChangeTestKit.h"
 #include "changes/ChangeTypes.h"
 #include "changes/ExifChange.h"
@@ -149,6 +151,37 @@ TEST_F(DatePart, EachNameAndKeywordMakesItsObjects) {
               "Ignored \":30\" at the end of hour=10:30 - hour= takes one number\n"
               "Ignored \" trailing\" at the end of d=25 12 2015 trailing - a date is three numbers in the order D.M.Y\n"
               "Ignored \":500\" at the end of t=14:30:15:500 - a time is hh[:mm[:ss]] on the 24-hour clock\n");
+}
+
+// A report line's date, made into objects from its checked numbers: the objects its -date=,
+// -time= and -msec= make as text, whatever the order of its -DATEFORMAT=.
+TEST_F(DatePart, ReportedDateMakesWhatItsArgumentsMake) {
+    run.settings.restoring = true;
+    run.settings.quiet = true;
+    const struct {
+        const char* format;
+        const char* dateText;
+        ReportedDate date;
+    } cases[] = {
+        {"DD.MM.YYYY", "30.10.2016", {{'D', 'M', 'Y'}, {30, 10, 2016}, 2, 30, 0, 250}},
+        {"MM/DD/YYYY", "12/31/1601", {{'M', 'D', 'Y'}, {12, 31, 1601}, 23, 59, 59, 999}},
+        {"YYYY-MM-DD", "30827-12-31", {{'Y', 'M', 'D'}, {30827, 12, 31}, 0, 0, 0, 0}},
+        {"YYYY/DD/MM", "2015/25/12", {{'Y', 'D', 'M'}, {2015, 25, 12}, 10, 5, 7, 1}},
+    };
+    for (const auto& c : cases) {
+        run.changeList.clear();
+        run.settings.dateFormat = c.format;
+        char time[32], msec[16];
+        std::snprintf(time, sizeof time, "-time=%02u:%02u:%02u", c.date.hour, c.date.minute, c.date.second);
+        std::snprintf(msec, sizeof msec, "-msec=%03u", c.date.millisecond);
+        for (const std::string& argument : {"-date=" + std::string(c.dateText), std::string(time), std::string(msec)})
+            parse(argument);
+        const Lines parsed = made();
+        ASSERT_EQ(parsed.size(), 7u) << c.format;
+        run.changeList.clear();
+        AddReportedDate(run, c.date);
+        EXPECT_EQ(made(), parsed) << c.format;
+    }
 }
 
 TEST_F(DatePart, BadValuesEndTheRunWithTheirMessageAndAddNothing) {

@@ -35,10 +35,13 @@ protected:
                "\" <nul & if errorlevel 1 set STAMPRA_RC=1\r\n";
     }
     static constexpr const char* kEnd = "exit /b %STAMPRA_RC%\r\n";
-    // What the line hands the program before its path, in order.
+    // What the line hands the program before its path: its options, then its date.
     static std::vector<std::string> Arguments(const RestoringLine& line) {
         std::vector<std::string> all = line.options;
-        all.insert(all.end(), std::begin(line.dateParts), std::end(line.dateParts));
+        const ReportedDate& d = line.date;
+        all.push_back(std::string(d.order, 3) + " " + std::to_string(d.date[0]) + "." + std::to_string(d.date[1]) +
+                      "." + std::to_string(d.date[2]) + " " + std::to_string(d.hour) + ":" + std::to_string(d.minute) +
+                      ":" + std::to_string(d.second) + "." + std::to_string(d.millisecond));
         return all;
     }
 
@@ -65,11 +68,10 @@ TEST_F(BatchRestoreTest, LinesHandOnWhatCmdWouldPass) {
                                    "rem Left out: a path that the code page of the report cannot hold\r\n" + kEnd;
         ASSERT_EQ(Restore(script), "0") << restoreLine;
         ASSERT_EQ(handed.size(), 2u);
-        EXPECT_THAT(Arguments(handed[0]), ElementsAre("MODIFIED=", "-DATEFORMAT=DD.MM.YYYY", "-date=30.10.2016",
-                                                "-time=02:30:00", "-msec=250"));
+        EXPECT_THAT(Arguments(handed[0]), ElementsAre("MODIFIED=", "-DATEFORMAT=DD.MM.YYYY", "DMY 30.10.2016 2:30:0.250"));
         EXPECT_EQ(handed[0].path, ".\\50%off.txt");
-        EXPECT_THAT(Arguments(handed[1]), ElementsAre("CREATION=", "-READONLY", "-UTC", "-DATEFORMAT=DD.MM.YYYY",
-                                                "-date=30.10.2016", "-time=02:30:00", "-msec=250"));
+        EXPECT_THAT(Arguments(handed[1]),
+                    ElementsAre("CREATION=", "-READONLY", "-UTC", "-DATEFORMAT=DD.MM.YYYY", "DMY 30.10.2016 2:30:0.250"));
         EXPECT_EQ(handed[1].path, ".\\\xC3\xBC" "ber & ^x.txt");
     }
 }
@@ -169,6 +171,48 @@ TEST(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
         ADD_FAILURE() << "the long line was not refused";
     } catch (const StampraError& e) {
         EXPECT_THAT(e.what(), HasSubstr("is longer than any line a report writes"));
+    }
+}
+
+// A line that begins as the good line before it is checked as fully as one that does not:
+// the same message, one line further down.
+TEST(ShellRestoreTest, LineAfterAGoodOneIsRefusedAsItWouldBeAlone) {
+    MemPlatform p;
+    RunContext run{p};
+    const ReportForm& form = ReportFormOf(p.memEnv.rules);
+    std::string head;
+    for (size_t k = 0; k < form.header.size(); ++k) head += std::string(form.header[k]) + "\n";
+    const std::string start = "'/usr/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY ";
+    const std::string ending = std::string(form.lineEnding) + "\n";
+    const std::string good = start + "-date=30.10.2016 -time=02:30:00 -msec=250 './a'" + ending;
+    const std::string tampered[] = {
+        start + " -date=30.10.2016 -time=02:30:00 -msec=250 './b'" + ending,
+        "'/usr/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYYY -date=30.10.2016 -time=02:30:00 -msec=250 './b'" + ending,
+        start + "-date=31.02.2016 -time=02:30:00 -msec=250 './b'" + ending,
+        start + "-date=2016.10.30 -time=02:30:00 -msec=250 './b'" + ending,
+        start + "-time=02:30:00 -msec=250 './b'" + ending,
+        start + "-date=30.10.2016 -time=24:30:00 -msec=250 './b'" + ending,
+        start + "-date=30.10.2016 -time=02:30:00 -msec=25 './b'" + ending,
+        start + "-date=30.10.2016 -time=02:30:00 -msec=250 ./b" + ending,
+        start + "-date=30.10.2016 -time=02:30:00 -msec=250 '' " + ending,
+        start + "-date=30.10.2016 -time=02:30:00 -msec=250 './b" + ending,
+        start + "-date=30.10.2016 -time=02:30:00 -msec=250 './b'; touch x" + ending,
+    };
+    auto refusal = [&](const std::string& body) -> std::string {
+        p.memFiles.addFile("restore.sh").content = head + body + std::string(form.lastLine) + "\n";
+        try {
+            RestoreScript(run, "restore.sh", [](RunContext&, const RestoringLine&) {});
+        } catch (const StampraError& e) {
+            return e.what();
+        }
+        return "not refused";
+    };
+    const std::string first = "Line " + std::to_string(form.header.size() + 1);
+    const std::string second = "Line " + std::to_string(form.header.size() + 2);
+    for (const std::string& line : tampered) {
+        const std::string alone = refusal(line);
+        ASSERT_TRUE(alone.starts_with(first)) << alone;
+        EXPECT_EQ(refusal(good + line), second + alone.substr(first.size())) << line;
     }
 }
 
