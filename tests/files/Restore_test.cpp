@@ -117,15 +117,23 @@ TEST_F(BatchRestoreTest, ShellSystemRefusesABatchReport) {
               "Nothing was changed.");
 }
 
-// The sh form, read in chunks: a script far longer than one chunk, whose names hold line ends
-// and quotes, is handed on name for name wherever a chunk ends; the line numbers of a refusal
-// count every physical line.
-TEST(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
+// The sh form of a report, read by the parser alone.
+class ShellRestoreTest : public testing::Test {
+protected:
     MemPlatform p;
     RunContext run{p};
     const ReportForm& form = ReportFormOf(p.memEnv.rules);
-    std::string head;
-    for (size_t k = 0; k < form.header.size(); ++k) head += std::string(form.header[k]) + "\n";
+    std::string head = [this] {
+        std::string lines;
+        for (const std::string_view line : form.header) lines += std::string(line) + "\n";
+        return lines;
+    }();
+};
+
+// The sh form, read in chunks: a script far longer than one chunk, whose names hold line ends
+// and quotes, is handed on name for name wherever a chunk ends; the line numbers of a refusal
+// count every physical line.
+TEST_F(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
     const std::string end = std::string(form.lastLine) + "\n";
     auto entry = [&](const std::string& quoted) {
         return "'/usr/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY -date=30.10.2016 -time=02:30:00 "
@@ -176,12 +184,7 @@ TEST(ShellRestoreTest, LinesAcrossChunksAreHandedOnWhole) {
 
 // A line that begins as the good line before it is checked as fully as one that does not:
 // the same message, one line further down.
-TEST(ShellRestoreTest, LineAfterAGoodOneIsRefusedAsItWouldBeAlone) {
-    MemPlatform p;
-    RunContext run{p};
-    const ReportForm& form = ReportFormOf(p.memEnv.rules);
-    std::string head;
-    for (size_t k = 0; k < form.header.size(); ++k) head += std::string(form.header[k]) + "\n";
+TEST_F(ShellRestoreTest, LineAfterAGoodOneIsRefusedAsItWouldBeAlone) {
     const std::string start = "'/usr/bin/stampra' -RESTORING MODIFIED= -DATEFORMAT=DD.MM.YYYY ";
     const std::string ending = std::string(form.lineEnding) + "\n";
     const std::string good = start + "-date=30.10.2016 -time=02:30:00 -msec=250 './a'" + ending;
