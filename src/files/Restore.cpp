@@ -48,7 +48,7 @@ public:
         size_t start = pos_, at = pos_;
         bool inQuote = false, escaped = false;
         for (;;) {
-            if (at == buffer_.size() && !fill(start, at)) break;
+            if (at == size_ && !fill(start, at)) break;
             const char* data = buffer_.data();
             if (escaped) {
                 // The byte after a backslash is taken with it, a line end too.
@@ -56,8 +56,8 @@ public:
                 if (data[at++] == '\n') ++physical_;
                 continue;
             }
-            const auto* found = static_cast<const char*>(std::memchr(data + at, '\n', buffer_.size() - at));
-            const size_t end = found ? static_cast<size_t>(found - data) : buffer_.size();
+            const auto* found = static_cast<const char*>(std::memchr(data + at, '\n', size_ - at));
+            const size_t end = found ? static_cast<size_t>(found - data) : size_;
             if (end - start > kMaxLineBytes) Refuse(script_, number, "is longer than any line a report writes");
             // A comment line ends at its line end, whatever it holds.
             if (shellQuotes_ && data[start] != '#') FollowQuotes(data + at, data + end, inQuote, escaped);
@@ -66,13 +66,13 @@ public:
             ++at;
             ++physical_;
             if (!inQuote) {
-                line = std::string_view(buffer_).substr(start, end - start);
+                line = std::string_view(data + start, end - start);
                 pos_ = at;
                 return lineEnd = true;
             }
         }
         if (inQuote) Refuse(script_, number, "opens a quote that is never closed");
-        line = std::string_view(buffer_).substr(start, at - start);
+        line = std::string_view(buffer_.data() + start, at - start);
         pos_ = at;
         return at > start;
     }
@@ -98,15 +98,16 @@ private:
     // The next chunk after what the buffer holds of the line being read, which moves to the
     // front (start and at move with it); false at the end of the file.
     bool fill(size_t& start, size_t& at) {
-        buffer_.erase(0, start);
+        if (start > 0) std::memmove(buffer_.data(), buffer_.data() + start, size_ - start);
+        size_ -= start;
         at -= start;
         start = 0;
-        const size_t kept = buffer_.size();
-        buffer_.resize(kept + kChunkBytes);
-        const Result<size_t> n = file_.readAt(offset_, buffer_.data() + kept, kChunkBytes);
+        // Room for a chunk after the line: the buffer grows only with the longest line.
+        if (buffer_.size() < size_ + kChunkBytes) buffer_.resize(size_ + kChunkBytes);
+        const Result<size_t> n = file_.readAt(offset_, buffer_.data() + size_, kChunkBytes);
         if (!n.ok())
             throw StampraError("Couldn't read " + script_ + " - " + Trim(run_.platform.env().systemErrorText(n.error())));
-        buffer_.resize(kept + n.value());
+        size_ += n.value();
         offset_ += n.value();
         return n.value() > 0;
     }
@@ -115,7 +116,8 @@ private:
     ReadableFile& file_;
     const std::string& script_;
     bool shellQuotes_;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    size_t size_ = 0;  // of the buffer, the bytes read
     size_t pos_ = 0;
     uint64_t offset_ = 0;
     size_t physical_ = 1;
@@ -246,10 +248,8 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
         t.quoted = line[pos] == quote;
         t.own = false;
         if (t.quoted) {
-            // Names and words are short: a loop beats the library's search here.
-            size_t close = pos + 1;
-            while (close < line.size() && line[close] != quote) ++close;
-            if (close == line.size()) return "opens a quote that is never closed";
+            const size_t close = line.find(quote, pos + 1);
+            if (close == std::string_view::npos) return "opens a quote that is never closed";
             t.view = line.substr(pos + 1, close - pos - 1);
             pos = close + 1;
             if (batchFile) {
@@ -278,6 +278,7 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
             }
             if (pos < line.size() && line[pos] != ' ') return "has text right after a quoted name";
         } else {
+            // Words are short: a loop beats the library's search here.
             size_t end = pos;
             while (end < line.size() && line[end] != ' ') ++end;
             t.view = line.substr(pos, end - pos);
@@ -293,6 +294,15 @@ std::string Tokens(std::string_view line, bool batchFile, std::vector<Token>& to
 struct LineHead {
     std::string bytes;    // up to and with the blank before -date=
     std::string pattern;  // its -DATEFORMAT= value
+    std::vector<std::string_view> endingWords;  // of the form's line ending, after the path
+
+    explicit LineHead(const ReportForm& form) {
+        for (std::string_view rest = form.lineEnding.substr(1); !rest.empty();) {
+            const size_t blank = std::min(rest.find(' '), rest.size());
+            endingWords.push_back(rest.substr(0, blank));
+            rest.remove_prefix(std::min(blank + 1, rest.size()));
+        }
+    }
 };
 
 // An entry line exactly as the report writes it, turned into the arguments of its -RESTORING
@@ -349,14 +359,10 @@ std::string ParseEntry(const ReportForm& form, std::string_view line, std::vecto
     const Token* path = at(k);
     if (!path || !path->quoted || path->text().empty()) return "has no quoted path where the report writes one";
     ++k;
-    const std::string_view ending = form.lineEnding.substr(1);
     bool ends = true;
-    for (std::string_view rest = ending; !rest.empty();) {
-        const size_t blank = std::min(rest.find(' '), rest.size());
-        ends = ends && plain(rest.substr(0, blank));
-        rest.remove_prefix(std::min(blank + 1, rest.size()));
-    }
-    if (!ends || k != tokens.size()) return "does not end as the report's lines end (" + std::string(ending) + ")";
+    for (const std::string_view word : head.endingWords) ends = ends && plain(word);
+    if (!ends || k != tokens.size())
+        return "does not end as the report's lines end (" + std::string(form.lineEnding.substr(1)) + ")";
     if (out) {
         // Each token is its argument, prefix and all; the strings of the line before keep
         // their room. A line with the same head has the same options.
@@ -397,7 +403,7 @@ void ReadScript(RunContext& run, ReadableFile& file, const std::string& script, 
     const bool creationSettable = run.platform.files().canSetCreationTime();
     std::vector<Token> tokens;
     RestoringLine entry;
-    LineHead head;
+    LineHead head(form);
     // Only the pass that applies the lines needs their arguments.
     RestoringLine* const entryOut = needsEntries ? &entry : nullptr;
     size_t header = 0;
