@@ -324,23 +324,6 @@ bool NamesDatePart(const std::string& upper) {
 }
 
 namespace {
-void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argument, const std::string& upper);
-}  // namespace
-
-void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
-    // The argument's objects join the list only when all of them could be made: made in place
-    // (a restore makes seven for every line), and taken out again when one cannot be.
-    Changes& made = run.changeList;
-    const size_t before = made.size();
-    try {
-        ParseDatePartInto(run, made, argument, upper);
-    } catch (...) {
-        made.resize(before);
-        throw;
-    }
-}
-
-namespace {
 
 void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argument, const std::string& upper) {
     const bool quiet = run.settings.quiet;
@@ -400,6 +383,19 @@ void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argume
 }
 
 }  // namespace
+
+void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
+    // The argument's objects join the list only when all of them could be made: made in place
+    // (seven for a date and a time), and taken out again when one cannot be.
+    Changes& made = run.changeList;
+    const size_t before = made.size();
+    try {
+        ParseDatePartInto(run, made, argument, upper);
+    } catch (...) {
+        made.resize(before);
+        throw;
+    }
+}
 
 void AddReportedDate(RunContext& run, const ReportedDate& date) {
     // The text would say the same: a date of two-digit fields never begins with a four-digit
