@@ -66,6 +66,20 @@ void AddComponent(RunContext& run, Changes& made, Component c, int32_t n, bool q
     }
 }
 
+// The objects that make adds join the list all or none: made in place (a restore makes seven
+// for every line), and taken out again when one cannot be made.
+template <typename Make>
+void AllOrNone(RunContext& run, Make make) {
+    Changes& made = run.changeList;
+    const size_t before = made.size();
+    try {
+        make(made);
+    } catch (...) {
+        made.resize(before);
+        throw;
+    }
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where the number at the front of value ends: the text after it is what no later read may take.
@@ -385,25 +399,14 @@ void ParseDatePartInto(RunContext& run, Changes& made, const std::string& argume
 }  // namespace
 
 void ParseDatePart(RunContext& run, const std::string& argument, const std::string& upper) {
-    // The argument's objects join the list only when all of them could be made: made in place
-    // (seven for a date and a time), and taken out again when one cannot be.
-    Changes& made = run.changeList;
-    const size_t before = made.size();
-    try {
-        ParseDatePartInto(run, made, argument, upper);
-    } catch (...) {
-        made.resize(before);
-        throw;
-    }
+    AllOrNone(run, [&](Changes& made) { ParseDatePartInto(run, made, argument, upper); });
 }
 
 void AddReportedDate(RunContext& run, const ReportedDate& date) {
     // The text would say the same: a date of two-digit fields never begins with a four-digit
     // year unless the order does, and every value is in range, with nothing after it.
-    Changes& made = run.changeList;
-    const size_t before = made.size();
     const bool quiet = run.settings.quiet;
-    try {
+    AllOrNone(run, [&](Changes& made) {
         for (size_t k = 0; k < 3; ++k) {
             const char f = date.order[k];
             AddComponent(run, made, f == 'D' ? Component::Day : f == 'M' ? Component::Month : Component::Year,
@@ -413,10 +416,7 @@ void AddReportedDate(RunContext& run, const ReportedDate& date) {
         AddComponent(run, made, Component::Minute, date.minute, quiet);
         AddComponent(run, made, Component::Second, date.second, quiet);
         AddComponent(run, made, Component::MSecond, date.millisecond, quiet);
-    } catch (...) {
-        made.resize(before);
-        throw;
-    }
+    });
 }
 
 void SetDateFormat(RunContext& run, const std::string& value) {

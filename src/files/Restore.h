@@ -12,8 +12,8 @@ namespace stampra {
 
 inline constexpr const char* kRestoreSwitch = "-RESTORE=";
 
-// One entry line of a report: the arguments the script would hand the program after
-// -RESTORING, the path last.
+// One entry line of a report, its shape checked: what the script would hand the program after
+// -RESTORING.
 struct RestoringLine {
     std::vector<std::string> options;  // the date's name, then -READONLY, -UTC, -DATEFORMAT= as written
     ReportedDate date;                 // what -date=, -time= and -msec= say
