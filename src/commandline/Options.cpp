@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <string_view>
 #include <vector>
 
@@ -170,28 +169,24 @@ void Apply(RunContext& run, Opt opt, const std::string& argument, const std::str
     }
 }
 
-// The forms that may match an argument, in their order: those of its first two letters. A
-// restore parses every argument of every line; the whole table is a hundred comparisons.
-const std::vector<const Form*>& FormsFor(std::string_view upper) {
-    // Every form has two letters at least.
+// The form an argument matches, the first in the table's order, or nothing. The first two
+// letters are compared before the whole form: every form has two at least, and a start parses
+// only a few arguments, so a scan costs less than building an index would.
+const Form* FormOf(std::string_view upper) {
     static_assert(std::all_of(std::begin(kForms), std::end(kForms), [](const Form& f) { return f.text.size() > 1; }));
-    static const auto kIndex = [] {
-        std::map<std::pair<char, char>, std::vector<const Form*>> index;
-        for (const auto& f : kForms) index[{f.text[0], f.text[1]}].push_back(&f);
-        return index;
-    }();
-    static const std::vector<const Form*> kNone;
-    if (upper.size() < 2) return kNone;
-    const auto it = kIndex.find({upper[0], upper[1]});
-    return it == kIndex.end() ? kNone : it->second;
+    if (upper.size() < 2) return nullptr;
+    for (const Form& f : kForms) {
+        if (f.text[0] != upper[0] || f.text[1] != upper[1]) continue;
+        if (f.prefix ? StartsWith(upper, f.text) : upper == f.text) return &f;
+    }
+    return nullptr;
 }
 
 // The whole-argument form "-X" of a one-letter option, or nothing.
 const Form* LetterOption(char letter) {
     const char text[] = {'-', letter};
-    for (const Form* f : FormsFor(std::string_view(text, 2)))
-        if (!f->prefix && f->text.size() == 2) return f;
-    return nullptr;
+    const Form* f = FormOf(std::string_view(text, 2));
+    return f && !f->prefix ? f : nullptr;
 }
 
 // "-PR", "-RP", "-PRC": one-letter options written together, each letter one option.
@@ -246,9 +241,7 @@ void OpenDocument(RunContext& run, const std::string& document) {
 
 void ParseArgument(RunContext& run, const std::string& argument, ArgSource source) {
     const std::string upper = UpperCase(argument);
-    for (const Form* f : FormsFor(upper)) {
-        if (f->prefix ? StartsWith(upper, f->text) : upper == f->text) return Apply(run, f->opt, argument, upper);
-    }
+    if (const Form* f = FormOf(upper)) return Apply(run, f->opt, argument, upper);
     if (IsLetterBundle(upper)) {
         for (size_t i = 1; i < upper.size(); ++i) Apply(run, LetterOption(upper[i])->opt, argument, upper);
         return;
