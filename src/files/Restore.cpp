@@ -182,9 +182,10 @@ std::string CheckDate(std::string_view pattern, std::string_view date, ReportedD
         const std::string_view digits = TakeDigits(date);
         const bool fits = f == 'Y' ? IsDigits(digits, 4) || (IsDigits(digits, 5) && digits[0] != '0') : IsDigits(digits, 2);
         if (!fits) return "has a date that does not follow its -DATEFORMAT=";
-        (f == 'D' ? day : f == 'M' ? month : year) = Number(digits);
+        const unsigned number = Number(digits);
+        (f == 'D' ? day : f == 'M' ? month : year) = number;
         out.order[field] = f;
-        out.date[field] = static_cast<uint16_t>(Number(digits));
+        out.date[field] = static_cast<uint16_t>(number);
     }
     if (!pattern.empty()) return "has a -DATEFORMAT= that the report does not write";
     if (!date.empty()) return "has a date that does not follow its -DATEFORMAT=";
