@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/posix/Backends.h"
 
@@ -79,11 +81,13 @@ TEST(PosixFacts, LinkAtALogPathIsAWriteFailure) {
     EXPECT_FALSE(fs::exists(t.path / "missing.txt"));
 }
 
-// The file stays open between lines; what happens to its path in between still counts.
+// The file stays open between lines; what happens to its path in between still counts: at
+// once when this process moved it, after the last look stops standing when another did.
 TEST(PosixFacts, OpenLogFollowsItsPathNotItsOldFile) {
     TempDir t;
     auto facts = posix::makeSystemFacts();
     const std::string file = (t.path / "x.log").string();
+    auto lookStopsStanding = [] { std::this_thread::sleep_for(posix::kLogLookHolds + std::chrono::milliseconds(5)); };
     ASSERT_EQ(facts->appendToFile(file, "one\r\n").step(), AppendResult::Ok);
     ASSERT_TRUE(facts->moveFile(file, file + ".old"));
     ASSERT_EQ(facts->appendToFile(file, "two\r\n").step(), AppendResult::Ok);
@@ -91,12 +95,20 @@ TEST(PosixFacts, OpenLogFollowsItsPathNotItsOldFile) {
     EXPECT_EQ(Read(file), "two\r\n");
     // Someone else cut the file short behind the open handle: the next line starts afresh.
     std::ofstream(file, std::ios::app) << "cut sh";
+    lookStopsStanding();
     ASSERT_EQ(facts->appendToFile(file, "three\r\n").step(), AppendResult::Ok);
     EXPECT_EQ(Read(file), "two\r\ncut sh\r\nthree\r\n");
+    // Someone else moved it away: the next line goes to a new file at the path.
+    fs::rename(file, file + ".theirs");
+    lookStopsStanding();
+    ASSERT_EQ(facts->appendToFile(file, "four\r\n").step(), AppendResult::Ok);
+    EXPECT_EQ(Read(file), "four\r\n");
+    EXPECT_EQ(Read(file + ".theirs"), "two\r\ncut sh\r\nthree\r\n");
     fs::path target = t.path / "target.txt";
     std::ofstream(target) << "keep";
     fs::remove(file);
     fs::create_symlink(target, file);
+    lookStopsStanding();
     EXPECT_EQ(facts->appendToFile(file, "evil").step(), AppendResult::Failed);
     EXPECT_EQ(Read(target), "keep");
 }

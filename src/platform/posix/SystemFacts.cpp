@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@
 
 namespace stampra::posix {
 namespace {
+
+using Steady = std::chrono::steady_clock;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -259,10 +262,11 @@ public:
     }
     LogFolder privateLogFolder(const std::string& path) override { return secure(path); }
 
-    // A log stays open for the run: a line costs a look at its path and one write instead of
-    // an open, a write and a close. The path is looked at before each line without following a
-    // link, and a file that was moved, removed or replaced there is opened afresh, with the same
-    // refusal of links and special files as the first open.
+    // A log stays open for the run: a line costs one write instead of an open, a write and a
+    // close. Its path is looked at without following a link before a line, unless a look less
+    // than kLogLookHolds old stands for it (a start writes dozens of lines within a millisecond,
+    // and each look is a system call). A file that was moved, removed or replaced there is
+    // opened afresh, with the same refusal of links and special files as the first open.
     AppendStatus appendToFile(const std::string& path, std::string_view bytes) override {
         std::lock_guard lock(openLock_);
         struct stat now {};
@@ -271,7 +275,7 @@ public:
             now = look_.st;
             present = look_.present;
         } else {
-            present = lstat(path.c_str(), &now) == 0;
+            present = lookAt(path, now);
         }
         look_.valid = false;
         auto it = open_.find(path);
@@ -292,7 +296,7 @@ public:
             }
             if (fd < 0) return {AppendResult::Failed, static_cast<uint32_t>(errno)};
             if (open_.size() >= 8) closeLogs();
-            it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, -1, false}).first;
+            it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, -1, false, Steady::now()}).first;
             now = st;
         }
         OpenLog& log = it->second;
@@ -316,7 +320,7 @@ public:
     }
 
     Status writeFile(const std::string& path, std::string_view bytes) override {
-        forgetLook();
+        forgetLook(path);
         bool missing = false;
         struct stat st {};
         int fd = OpenRegular(path, O_WRONLY | O_CREAT, missing, st);
@@ -330,12 +334,14 @@ public:
 
     Result<int64_t> fileSize(const std::string& path) override {
         struct stat st {};
-        const bool present = lstat(path.c_str(), &st) == 0;
-        const int err = errno;
+        bool present;
+        int err;
         {
             // A log's size is looked at just before its next line: that append takes this look
             // instead of its own.
             std::lock_guard lock(openLock_);
+            present = lookAt(path, st);
+            err = errno;
             look_ = {path, std::this_thread::get_id(), st, present, true};
         }
         errno = err;
@@ -355,14 +361,15 @@ public:
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     Status moveFile(const std::string& from, const std::string& to) override {
-        forgetLook();
+        forgetLook(from);
+        forgetLook(to);
         struct stat st {};
         if (lstat(to.c_str(), &st) == 0) return Fail(EEXIST);
         if (rename(from.c_str(), to.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
         return {};
     }
     Status deleteFile(const std::string& path) override {
-        forgetLook();
+        forgetLook(path);
         if (unlink(path.c_str()) != 0) return Fail(static_cast<uint32_t>(errno));
         return {};
     }
@@ -496,14 +503,35 @@ private:
         ino_t ino;
         off_t end;     // the size after our last write, -1 when unknown
         bool lineEnd;  // whether that write ended a line
+        Steady::time_point lookedAt;  // the last look at the path that found this file
     };
+    // The path's status, or, while a look at it still stands, what this process knows of the
+    // file it holds open there: the same file, the size it left. Under openLock_.
+    bool lookAt(const std::string& path, struct stat& st) {
+        const Steady::time_point now = Steady::now();
+        auto it = open_.find(path);
+        if (it != open_.end() && it->second.end >= 0 && now - it->second.lookedAt < kLogLookHolds) {
+            st = {};
+            st.st_mode = S_IFREG;
+            st.st_dev = it->second.dev;
+            st.st_ino = it->second.ino;
+            st.st_size = it->second.end;
+            return true;
+        }
+        const bool present = lstat(path.c_str(), &st) == 0;
+        if (present && it != open_.end() && st.st_dev == it->second.dev && st.st_ino == it->second.ino)
+            it->second.lookedAt = now;
+        return present;
+    }
     void closeLogs() {
         for (auto& entry : open_) close(entry.second.fd);
         open_.clear();
     }
-    void forgetLook() {
+    // This process changes what is at path: its next line looks again.
+    void forgetLook(const std::string& path) {
         std::lock_guard lock(openLock_);
         look_.valid = false;
+        if (auto it = open_.find(path); it != open_.end()) it->second.lookedAt = {};
     }
     // A log folder is walked once a run: the loggers ask for the same few folders again and
     // again while they start.
