@@ -68,12 +68,15 @@ std::string CycleNotice(int cycled) {
 StartupLog::StartupLog(Platform& platform, int32_t maxSize)
     : platform_(platform), facts_(platform.facts()), maxSize_(maxSize) {}
 
-// The temporary folder is found once a run, so the name is made once as well.
+// The temporary folder is found once a run, so the name is made once as well (under a plain
+// lock: std::call_once ends with a system call to wake waiters, wanted or not).
 const std::string& StartupLog::fileName() const {
-    std::call_once(nameOnce_, [this] {
+    std::lock_guard lock(nameLock_);
+    if (!named_) {
         std::string temp = facts_.tempFolder();
         if (!temp.empty()) name_ = temp + "Vantorelle.log";
-    });
+        named_ = true;
+    }
     return name_;
 }
 

@@ -44,7 +44,8 @@ private:
     Platform& platform_;
     SystemFacts& facts_;
     int32_t maxSize_;
-    mutable std::once_flag nameOnce_;
+    mutable std::mutex nameLock_;
+    mutable bool named_ = false;
     mutable std::string name_;
     std::mutex hookLock_;
     Hook hook_;

@@ -422,21 +422,24 @@ public:
 
     // $TMPDIR, else $XDG_RUNTIME_DIR, else ~/.cache. A folder that others may write to (such
     // as /tmp) is never used itself: a private sub-folder of it is, where nobody else can
-    // swap that sub-folder. Otherwise there is none, and no log goes there.
+    // swap that sub-folder. Otherwise there is none, and no log goes there. Found once, under a
+    // plain lock (std::call_once ends with a system call to wake waiters, wanted or not).
     std::string tempFolder() override {
-        std::call_once(tempOnce_, [this] {
-            std::string base = Env("TMPDIR");
-            if (base.empty()) base = Env("XDG_RUNTIME_DIR");
-            if (base.empty()) {
-                std::string home = HomeFolder();
-                if (home.empty()) return;
-                base = Slash(home) + ".cache";
-            }
+        std::lock_guard lock(tempLock_);
+        if (tempFound_) return temp_;
+        std::string base = Env("TMPDIR");
+        if (base.empty()) base = Env("XDG_RUNTIME_DIR");
+        if (base.empty()) {
+            std::string home = HomeFolder();
+            base = home.empty() ? home : Slash(home) + ".cache";
+        }
+        if (!base.empty()) {
             while (base.size() > 1 && base.back() == '/') base.pop_back();
             LogFolder folder = secure(base);
             if (folder.fit == LogFolder::NotPrivate) folder = secure(base + "/stampra-" + std::to_string(geteuid()));
             if (folder.fit == LogFolder::Ok) temp_ = Slash(folder.path);
-        });
+        }
+        tempFound_ = true;
         return temp_;
     }
 
@@ -558,7 +561,8 @@ private:
         bool valid = false;
     };
 
-    std::once_flag tempOnce_;
+    std::mutex tempLock_;
+    bool tempFound_ = false;
     std::string temp_;
     std::mutex openLock_;
     std::map<std::string, OpenLog> open_;
