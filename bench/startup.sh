@@ -9,7 +9,7 @@
 # to write each time. Mean wall time and user+system time are both printed: on a loaded machine
 # the processor time is the steadier figure.
 # Usage: sh bench/startup.sh [stampra] [an older stampra to compare in the same run]
-#   RUNS=n (default 300) sets the runs per command.
+#   RUNS=n (default 300) sets the runs per command, ROUNDS=n (default 10) the rounds they are made in.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$root/build/release/stampra}
@@ -51,23 +51,39 @@ if [ -n "$before" ]; then
         -n before-restoring "$(restoring "$before")"
 fi
 # The variable is what the report's header sets; -QUIET is harmless to the other commands.
-STAMPRA=-QUIET hyperfine -N --warmup 20 --runs "${RUNS:-300}" --prepare "$reset" \
-    --export-csv "$work/times.csv" "$@" >/dev/null 2>&1
+# hyperfine runs one command's runs after the other's, and this machine's pace drifts by 10 %
+# and more within a minute: the runs are made in ROUNDS rounds (default 10) of all commands, and
+# each command's figure is the mean over all its runs.
+rounds=${ROUNDS:-10}
+per=$(( (${RUNS:-300} + rounds - 1) / rounds ))
+: > "$work/times.csv"
+r=0
+while [ "$r" -lt "$rounds" ]; do
+    STAMPRA=-QUIET hyperfine -N --warmup 5 --runs "$per" --prepare "$reset" \
+        --export-csv "$work/round.csv" "$@" >/dev/null 2>&1
+    if [ "$r" -eq 0 ]; then cat "$work/round.csv"; else tail -n +2 "$work/round.csv"; fi >> "$work/times.csv"
+    r=$((r + 1))
+done
 [ "$(ls -l --time-style=+%H:%M "$file" | awk '{print $6}')" = "10:00" ] ||
     { echo "the restoring line did not restore the file's date" >&2; exit 1; }
-awk -F, 'NR > 1 { wall[$1] = $2; cpu[$1] = $6 + $7 }
+# Means feel the machine's stalls (a run in a hundred takes several times as long); the median
+# of each round's runs, averaged over the rounds, does not.
+awk -F, 'NR > 1 { wall[$1] += $2; med[$1] += $5; cpu[$1] += $6 + $7; runs[$1]++ }
     END {
-        printf "touch: %.3f ms wall, %.3f ms user+system\n", wall["touch"] * 1000, cpu["touch"] * 1000
+        for (k in wall) { wall[k] /= runs[k]; med[k] /= runs[k]; cpu[k] /= runs[k] }
+        printf "touch: %.3f ms wall (median %.3f ms), %.3f ms user+system\n", wall["touch"] * 1000, med["touch"] * 1000,
+               cpu["touch"] * 1000
         n = split("quiet version restoring before-quiet before-version before-restoring", names, " ")
         for (i = 1; i <= n; ++i) {
             k = names[i]
             if (!(k in wall)) continue
-            printf "%-17s %.3f ms wall, ratio %.2f; %.3f ms user+system, ratio %.2f (target <= 1.2)\n", k ":",
-                   wall[k] * 1000, wall[k] / wall["touch"], cpu[k] * 1000, cpu[k] / cpu["touch"]
+            printf "%-17s %.3f ms wall, ratio %.2f; median %.3f ms, ratio %.2f; %.3f ms user+system, ratio %.2f (target <= 1.2)\n",
+                   k ":", wall[k] * 1000, wall[k] / wall["touch"], med[k] * 1000, med[k] / med["touch"], cpu[k] * 1000,
+                   cpu[k] / cpu["touch"]
         }
     }' "$work/times.csv"
 # The logs grow with every start until they are archived: show what the starts wrote.
-starts=$(awk -F, 'NR > 1' "$work/times.csv" | wc -l)
+starts=$(awk -F, 'NR > 1 { n[$1] = 1 } END { print length(n) }' "$work/times.csv")
 printf 'log bytes after all runs (%s commands x %s runs + warm-ups, archives included): start-up log %s, others %s\n' \
     "$starts" "${RUNS:-300}" "$(find "$work/tmp" -maxdepth 1 -name 'Vantorelle*.log' -exec cat {} + | wc -c)" \
     "$(find "$work/home" "$work/tmp" -type f ! -name 'Vantorelle*.log' -exec cat {} + | wc -c)"
