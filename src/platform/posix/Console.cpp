@@ -87,12 +87,20 @@ KeyPress ReadTerminalKey() {
 
 // A closed standard descriptor would be taken by the next file opened; give it /dev/null.
 // Standard output gets it for reading only, so that a result written to it still fails
-// (EBADF) rather than vanishing. Returns whether standard output was closed.
-bool KeepStandardDescriptorsOpen() {
+// (EBADF) rather than vanishing. Each descriptor is asked once whether it is a terminal: the
+// answer also tells a closed one.
+struct StandardDescriptors {
+    bool terminal[3] = {};
     bool stdoutClosed = false;
+};
+StandardDescriptors KeepStandardDescriptorsOpen() {
+    StandardDescriptors d;
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            if (fd == STDOUT_FILENO) stdoutClosed = true;
+        struct termios mode {};
+        if (tcgetattr(fd, &mode) == 0) {
+            d.terminal[fd] = true;
+        } else if (errno == EBADF) {
+            if (fd == STDOUT_FILENO) d.stdoutClosed = true;
             const int null = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
             if (null >= 0 && null != fd) {
                 dup2(null, fd);
@@ -100,20 +108,21 @@ bool KeepStandardDescriptorsOpen() {
             }
         }
     }
-    return stdoutClosed;
+    return d;
 }
 
 class PosixConsole final : public Console {
 public:
     PosixConsole() {
-        stdoutClosed_ = KeepStandardDescriptorsOpen();
+        const StandardDescriptors standard = KeepStandardDescriptorsOpen();
+        stdoutClosed_ = standard.stdoutClosed;
+        stdinTerminal_ = standard.terminal[STDIN_FILENO];
+        stdoutTerminal_ = standard.terminal[STDOUT_FILENO];
+        consoleTerminal_ = standard.terminal[STDERR_FILENO];
         // A closed pipe then fails the write with EPIPE instead of killing the process.
         signal(SIGPIPE, SIG_IGN);
         struct stat st {};
         redirected_ = fstat(STDIN_FILENO, &st) == 0 && !S_ISCHR(st.st_mode);
-        stdinTerminal_ = isatty(STDIN_FILENO) == 1;
-        stdoutTerminal_ = isatty(STDOUT_FILENO) == 1;
-        consoleTerminal_ = isatty(STDERR_FILENO) == 1;
     }
     ~PosixConsole() override {
         try {
