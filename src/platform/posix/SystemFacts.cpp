@@ -296,15 +296,16 @@ public:
             }
             if (fd < 0) return {AppendResult::Failed, static_cast<uint32_t>(errno)};
             if (open_.size() >= 8) closeLogs();
-            it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, -1, false, Steady::now()}).first;
+            it = open_.emplace(path, OpenLog{fd, st.st_dev, st.st_ino, st.st_size, Ending::Unknown, Steady::now()}).first;
             now = st;
         }
         OpenLog& log = it->second;
         std::string joined;
         char last = '\n';
         // Our own last line tells how the file ends, unless someone wrote after it.
-        const bool known = now.st_size == log.end;
-        if (!bytes.empty() && now.st_size > 0 && (known ? !log.lineEnd : pread(log.fd, &last, 1, now.st_size - 1) == 1 && last != '\n')) {
+        const bool known = now.st_size == log.end && log.ending != Ending::Unknown;
+        if (!bytes.empty() && now.st_size > 0 &&
+            (known ? log.ending == Ending::Cut : pread(log.fd, &last, 1, now.st_size - 1) == 1 && last != '\n')) {
             joined.reserve(bytes.size() + 2);
             joined.append("\r\n").append(bytes);
             bytes = joined;
@@ -313,7 +314,7 @@ public:
         const int err = errno;
         if (!bytes.empty()) {
             log.end = ok ? now.st_size + static_cast<off_t>(bytes.size()) : -1;
-            log.lineEnd = bytes.back() == '\n';
+            log.ending = !ok ? Ending::Unknown : bytes.back() == '\n' ? Ending::Line : Ending::Cut;
         }
         if (!ok) return {AppendResult::WriteFailed, static_cast<uint32_t>(err)};
         return {};
@@ -500,12 +501,13 @@ public:
     ~PosixFacts() override { closeLogs(); }
 
 private:
+    enum class Ending { Unknown, Line, Cut };
     struct OpenLog {
         int fd;
         dev_t dev;
         ino_t ino;
-        off_t end;     // the size after our last write, -1 when unknown
-        bool lineEnd;  // whether that write ended a line
+        off_t end;      // the size at the open or after our last write, -1 when unknown
+        Ending ending;  // whether our last write ended a line
         Steady::time_point lookedAt;  // the last look at the path that found this file
     };
     // The path's status, or, while a look at it still stands, what this process knows of the
