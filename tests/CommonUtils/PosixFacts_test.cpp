@@ -1,6 +1,7 @@
 // The POSIX facts against the real system: private folders and files, links never followed.
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,8 +165,19 @@ TEST(PosixFacts, ReportFacts) {
     EXPECT_EQ(v.platform, 0u);
     EXPECT_FALSE(v.versionQueryOk);
     EXPECT_FALSE(v.csdVersion.empty());
+    // The name read from the system files, where one says it.
+    std::ifstream release("/etc/os-release");
+    for (std::string line; std::getline(release, line);) {
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            EXPECT_FALSE(v.productName.empty());
+            EXPECT_NE(line.find(v.productName), std::string::npos) << line;
+        }
+    }
     UserFacts u = facts->userFacts(v);
     EXPECT_TRUE(u.interactiveUserName.ok);
+    if (const passwd* pw = getpwuid(getuid())) {
+        EXPECT_EQ(u.interactiveUserName.value, pw->pw_name);
+    }
     EXPECT_EQ(u.elevated.value, geteuid() == 0);
     if (getuid() == 0) {
         EXPECT_TRUE(u.groups[0].value);

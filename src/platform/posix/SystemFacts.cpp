@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -178,11 +177,35 @@ FILETIME ToFileTime(const struct timespec& ts) {
 #define STAMPRA_MTIME(st) (st).st_mtim
 #define STAMPRA_ATIME(st) (st).st_atim
 
+// The lines of a small system file (at most 4 MiB are read), without their line ends; none when
+// it cannot be read. Plain reads: a file stream would bring the C++ locale machinery into
+// every start.
+std::vector<std::string> FileLines(const char* file) {
+    std::vector<std::string> lines;
+    const int fd = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return lines;
+    std::string text;
+    char buf[8192];
+    for (ssize_t n; text.size() < (4u << 20) && (n = read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text, pos, end - pos);
+        pos = end + 1;
+    }
+    return lines;
+}
+
 std::string OsReleaseName() {
     for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::ifstream in(file);
-        std::string line;
-        while (std::getline(in, line)) {
+        for (const std::string& line : FileLines(file)) {
             if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
             std::string v = line.substr(12);
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
@@ -196,9 +219,7 @@ std::string OsReleaseName() {
 // whose field `key` equals `value`. Read directly: the name-service modules would cost more than
 // the rest of the start-up together.
 std::vector<std::string> AccountLine(const char* file, size_t key, const std::string& value) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : FileLines(file)) {
         std::vector<std::string> fields;
         size_t pos = 0;
         for (size_t colon; (colon = line.find(':', pos)) != std::string::npos; pos = colon + 1)
