@@ -26,17 +26,33 @@ if [ "$lines" -lt 101000 ]; then
     exit 1
 fi
 
+# hyperfine runs one command's runs after the other's, and this machine's pace drifts by 10 % and
+# more within a minute: the runs are made in ROUNDS rounds (default 5) of both commands, and each
+# figure is the mean over all of a command's runs.
 ratio() {  # ratio <name> <program command> <reference command> [prepare]
     name=$1
-    hyperfine --warmup 1 --runs "${RUNS:-15}" ${4:+--prepare "$4"} --export-json "$work/$name.json" \
-        -n stampra "$2" -n reference "$3"
-    python3 - "$work/$name.json" "$name" <<'PY'
+    rounds=${ROUNDS:-5}
+    per=$(( (${RUNS:-15} + rounds - 1) / rounds ))
+    r=0
+    while [ "$r" -lt "$rounds" ]; do
+        hyperfine --warmup 1 --runs "$per" ${4:+--prepare "$4"} --export-json "$work/$name.$r.json" \
+            -n stampra "$2" -n reference "$3" >/dev/null
+        r=$((r + 1))
+    done
+    python3 - "$name" "$work/$name".*.json <<'PY'
 import json, sys
-res = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-wall = {k: x["mean"] for k, x in res.items()}
-cpu = {k: x["user"] + x["system"] for k, x in res.items()}
-print(f"{sys.argv[2]}: stampra {wall['stampra']:.3f} s, reference {wall['reference']:.3f} s, ratio {wall['stampra'] / wall['reference']:.2f}; "
-      f"user+system {cpu['stampra']:.3f} s against {cpu['reference']:.3f} s, ratio {cpu['stampra'] / cpu['reference']:.2f} (target <= 1.1)")
+times = {}
+for f in sys.argv[2:]:
+    for x in json.load(open(f))["results"]:
+        t = times.setdefault(x["command"], {"wall": [], "cpu": []})
+        t["wall"] += x["times"]
+        t["cpu"] += [x["user"] + x["system"]] * len(x["times"])  # hyperfine gives their means
+mean = lambda v: sum(v) / len(v)
+wall = {k: mean(t["wall"]) for k, t in times.items()}
+cpu = {k: mean(t["cpu"]) for k, t in times.items()}
+runs = len(times["stampra"]["wall"])
+print(f"{sys.argv[1]}: stampra {wall['stampra']:.3f} s, reference {wall['reference']:.3f} s, ratio {wall['stampra'] / wall['reference']:.2f}; "
+      f"user+system {cpu['stampra']:.3f} s against {cpu['reference']:.3f} s, ratio {cpu['stampra'] / cpu['reference']:.2f} (target <= 1.1; {runs} runs each)")
 PY
 }
 
