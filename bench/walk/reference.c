@@ -3,7 +3,10 @@
  *                            (modified time with the local hour set to 10)
  *   reference report <dir>   read each folder, stat each entry, one line per entry
  *   reference dirfix <dir>   read each folder, stat each entry, one utimensat per folder
- *                            (newest modified time of the files below it)
+ *                            (newest modified time of the files below it); each entry's birth
+ *                            time is read as well where the system has statx, since the folder
+ *                            job takes a folder's creation date from its files' (statx costs
+ *                            3-4 % more than fstatat on the same entries here)
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -17,6 +20,7 @@
 
 enum Mode { SETTIME, REPORT, DIRFIX };
 static enum Mode mode;
+static long long oldestBirth = 0x7fffffffffffffffLL;
 
 static struct timespec walk(char* path, size_t len) {
     struct timespec newest = {0, 0};
@@ -27,6 +31,16 @@ static struct timespec walk(char* path, size_t len) {
     while ((d = readdir(dir)) != NULL) {
         if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
         struct stat st;
+#ifdef STATX_BTIME
+        if (mode == DIRFIX) {
+            struct statx sx;
+            if (statx(fd, d->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_MTIME | STATX_BTIME, &sx) != 0) continue;
+            st.st_mode = sx.stx_mode;
+            st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+            st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+            if (sx.stx_btime.tv_sec < oldestBirth) oldestBirth = sx.stx_btime.tv_sec;
+        } else
+#endif
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         size_t n = strlen(d->d_name);
         memcpy(path + len, d->d_name, n + 1);
