@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/posix/Backends.h"
+#include "platform/posix/ReadFile.h"
 
 extern char** environ;
 
@@ -81,31 +82,6 @@ std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return {};
-}
-
-// The whole content of a regular file; nothing when it is missing, unreadable or not a file
-// (a FIFO or a device would block or never end).
-std::optional<std::string> ReadRegularFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.emplace();
-        char buffer[65536];
-        while (true) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                text.reset();
-                break;
-            }
-            if (n == 0) break;
-            text->append(buffer, static_cast<size_t>(n));
-        }
-    }
-    close(fd);
-    return text;
 }
 
 }  // namespace

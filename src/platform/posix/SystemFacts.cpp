@@ -27,6 +27,7 @@
 #include "base/Path.h"
 #include "base/TimeConvert.h"
 #include "platform/posix/Backends.h"
+#include "platform/posix/ReadFile.h"
 
 namespace stampra::posix {
 namespace {
@@ -177,27 +178,16 @@ FILETIME ToFileTime(const struct timespec& ts) {
 #define STAMPRA_MTIME(st) (st).st_mtim
 #define STAMPRA_ATIME(st) (st).st_atim
 
-// The lines of a small system file (at most 4 MiB are read), without their line ends; none when
-// it cannot be read. Plain reads: a file stream would bring the C++ locale machinery into
-// every start.
+// The lines of a small system file, without their line ends; none when it cannot be read. Not
+// a file stream: that would bring the C++ locale machinery into every start.
 std::vector<std::string> FileLines(const char* file) {
     std::vector<std::string> lines;
-    const int fd = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return lines;
-    std::string text;
-    char buf[8192];
-    for (ssize_t n; text.size() < (4u << 20) && (n = read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        lines.emplace_back(text, pos, end - pos);
+    const std::optional<std::string> text = ReadRegularFile(file);
+    if (!text) return lines;
+    for (size_t pos = 0; pos < text->size();) {
+        size_t end = text->find('\n', pos);
+        if (end == std::string::npos) end = text->size();
+        lines.emplace_back(*text, pos, end - pos);
         pos = end + 1;
     }
     return lines;
